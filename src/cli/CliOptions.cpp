@@ -1,0 +1,187 @@
+#include "CliOptions.h"
+
+#include <cctype>
+#include <map>
+
+namespace veltrano::cli {
+
+namespace {
+
+const std::map<std::string, CliStep::Kind> kCommands = {
+    {"ports", CliStep::Kind::Ports}, {"connect", CliStep::Kind::Connect}, {"read", CliStep::Kind::Read},
+    {"write", CliStep::Kind::Write}, {"store", CliStep::Kind::Store},     {"raw", CliStep::Kind::Raw},
+};
+
+bool isCommand(const std::string& word) { return kCommands.count(word) != 0; }
+
+bool takeValue(const std::vector<std::string>& args, size_t& i, std::string* value, std::string* error) {
+    if (i + 1 >= args.size()) {
+        *error = args[i] + " needs a value";
+        return false;
+    }
+    *value = args[++i];
+    return true;
+}
+
+}  // namespace
+
+bool CliOptionParser::isFieldId(const std::string& text) {
+    return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z';
+}
+
+bool CliOptionParser::isWriteData(const std::string& text) {
+    if (text.size() > 8) return false;
+    for (char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+std::optional<std::vector<unsigned char>> CliOptionParser::parseHexBytes(const std::string& text) {
+    std::vector<unsigned char> bytes;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string token = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t first = token.find_first_not_of(' ');
+        size_t last = token.find_last_not_of(' ');
+        token = first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
+        if (token.empty() || token.size() > 2) return std::nullopt;
+        for (char c : token)
+            if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        bytes.push_back(static_cast<unsigned char>(std::stoi(token, nullptr, 16)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return bytes;
+}
+
+bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i, CliOptions& options,
+                                 std::string* error) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") options.help = true;
+    else if (arg == "--no-connect") options.connect = false;
+    else if (arg == "--port") return takeValue(args, i, &options.port, error);
+    else if (arg == "--settings") return takeValue(args, i, &options.settingsFile, error);
+    else if (arg == "--log") return takeValue(args, i, &options.logFile, error);
+    else if (arg == "--sim-fault") return takeValue(args, i, &options.simFault, error);
+    else {
+        *error = "unknown option: " + arg;
+        return false;
+    }
+    return true;
+}
+
+bool CliOptionParser::checkStep(const CliStep& step, const std::string& command, std::string* error) {
+    switch (step.kind) {
+    case CliStep::Kind::Read:
+        if (step.arguments.empty()) {
+            *error = "read needs at least one field letter, for example: read D A";
+            return false;
+        }
+        for (const auto& field : step.arguments)
+            if (!isFieldId(field)) {
+                *error = "not a field letter: \"" + field + "\" (fields are single capital letters)";
+                return false;
+            }
+        return true;
+    case CliStep::Kind::Write:
+        if (step.arguments.size() != 2 || !isFieldId(step.arguments[0])) {
+            *error = "write needs a field letter and its data, for example: write A 00000005";
+            return false;
+        }
+        if (!isWriteData(step.arguments[1])) {
+            *error = "write data must be at most 8 printable characters: \"" + step.arguments[1] + "\"";
+            return false;
+        }
+        return true;
+    case CliStep::Kind::Raw:
+        if (step.arguments.size() != 1 || !parseHexBytes(step.arguments[0])) {
+            *error = "raw needs bytes as comma-separated hex, for example: raw 56,41,0D";
+            return false;
+        }
+        return true;
+    default:
+        if (!step.arguments.empty()) {
+            *error = command + " takes no arguments";
+            return false;
+        }
+        return true;
+    }
+}
+
+std::optional<CliOptions> CliOptionParser::parse(const std::vector<std::string>& args, std::string* error) {
+    CliOptions options;
+    std::optional<CliStep> step;
+    std::string command;
+    auto finishStep = [&]() {
+        if (!step) return true;
+        if (!checkStep(*step, command, error)) return false;
+        options.steps.push_back(*step);
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() > 1 && arg[0] == '-' && arg.find_first_not_of("0123456789,", 1) != std::string::npos) {
+            if (!takeOption(args, i, options, error)) return std::nullopt;
+        } else if (isCommand(arg)) {
+            if (!finishStep()) return std::nullopt;
+            step = CliStep{kCommands.at(arg), {}};
+            command = arg;
+        } else if (step) {
+            step->arguments.push_back(arg);
+        } else {
+            *error = "unknown command: " + arg;
+            return std::nullopt;
+        }
+    }
+    if (options.help) return options;
+    if (!finishStep()) return std::nullopt;
+    if (options.steps.empty()) {
+        *error = "no command given";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string CliOptionParser::usage() {
+    return R"(Usage: veltrano-cli [options] command [arguments] [command [arguments] ...]
+
+Talks to a position sensor over its set-up cable. Every run opens the port, wakes the
+sensor (it is switched off and on through the cable's RTS line) and reads its version
+and type; then the commands run in the order given, on that one connection.
+
+Commands:
+  ports               list the serial ports: COM number, device, description
+  connect             wake the sensor and print its version and type (always done first)
+  read FIELD...       read fields and print each as "FIELD VALUE"; FIELD is a letter, e.g. read D A L
+  write FIELD DATA    write a field (DATA: at most 8 characters, as a read returns them)
+  store               make the sensor keep what was written (command C, or E for type 1);
+                      without it, written values are lost when the sensor is switched off
+  raw BYTES           send bytes given as comma-separated hex (e.g. 56,41,0D) and print the
+                      bytes that come back until the sensor falls silent
+
+Options:
+  --port PORT         COM number (3 = COM3), device path (/dev/ttyUSB0), or sim[:TYPE]
+                      for the built-in simulated sensor of type 0, 1 or 2 (default: 1)
+  --settings FILE     settings file with the firmware revision bounds and the port map
+                      (default: $VELTRANO_SETTINGS, else the installed one)
+  --log FILE          save the communication log to FILE when done (also after a failure)
+  --no-connect        skip the wake-up (for raw exchanges with a sensor already awake)
+  --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
+                      extra-byte, slow, vanish
+  -h, --help          show this text
+
+Examples:
+  veltrano-cli ports
+  veltrano-cli --port 33 read V D A
+  veltrano-cli --port /dev/ttyUSB0 write A 00000005 store --log setup.log
+  veltrano-cli --port sim:1 raw 56,41,0D
+
+Exit status:
+  0 done, 2 bad arguments, 3 port missing, busy or not configurable, 4 sensor did not
+  answer, 5 sensor type unknown (check the firmware revision bounds in the settings),
+  6 a read failed, 7 the link failed (port gone), 8 the log file cannot be written
+)";
+}
+
+}  // namespace veltrano::cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrano::cli {
+
+// One step of a run: the steps run in order on one connection, so that writes and the
+// store command that keeps them share the sensor's power-up.
+struct CliStep {
+    enum class Kind { Ports, Connect, Read, Write, Store, Raw };
+    Kind kind;
+    std::vector<std::string> arguments;
+};
+
+struct CliOptions {
+    std::string port = "1";
+    std::string settingsFile;
+    std::string logFile;
+    std::string simFault;
+    bool connect = true;
+    bool help = false;
+    std::vector<CliStep> steps;
+};
+
+class CliOptionParser {
+public:
+    // nullopt with a message in `error` for arguments that make no sense.
+    static std::optional<CliOptions> parse(const std::vector<std::string>& arguments, std::string* error);
+    static std::string usage();
+    // "44,41,0D" → bytes; nullopt for anything else.
+    static std::optional<std::vector<unsigned char>> parseHexBytes(const std::string& text);
+    static bool isFieldId(const std::string& text);
+    static bool isWriteData(const std::string& text);
+
+private:
+    static bool takeOption(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
+    static bool checkStep(const CliStep& step, const std::string& command, std::string* error);
+};
+
+}  // namespace veltrano::cli

@@ -1,0 +1,186 @@
+#include "CliSession.h"
+
+#include "ExitCode.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+
+#include "core/config/RegistryConfig.h"
+#include "core/serial/SerialPortLister.h"
+#include "core/text/TextFormat.h"
+
+namespace veltrano::cli {
+
+namespace {
+// Far longer than the slowest request (a connect with two attempts takes about 4 s).
+constexpr std::chrono::milliseconds kCompletionTimeout{30000};
+constexpr int kAdHocPortNumber = PortMap::kHighestNumber;
+
+bool onlyListsPorts(const CliOptions& options) {
+    for (const auto& step : options.steps)
+        if (step.kind != CliStep::Kind::Ports) return false;
+    return true;
+}
+}  // namespace
+
+CliSession::CliSession(CliOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {
+    if (!options_.settingsFile.empty()) RegistryConfig::setSettingsPathOverride(options_.settingsFile);
+    PortMap map;
+    std::string rejected = map.loadFromSettings();
+    if (!rejected.empty()) err_ << "veltrano-cli: ignored port map entries in the settings: " << rejected << "\n";
+    opener_ = std::make_unique<SystemPortOpener>(std::move(map));
+    comm_ = std::make_unique<SensorComm>(*opener_, host_);
+    comm_->setCompletionTarget(&waiter_, WM_COMM_COMPLETE);
+}
+
+CliSession::~CliSession() { comm_.reset(); }
+
+int CliSession::fail(int code, const std::string& message) {
+    err_ << "veltrano-cli: " << message << "\n";
+    return code;
+}
+
+std::string CliSession::settingsHint() const {
+    std::string path = RegistryConfig::settingsPath();
+    std::error_code error;
+    bool present = std::filesystem::exists(path, error);
+    return "the firmware revision bounds are read from " + path + (present ? "" : " (not found)");
+}
+
+bool CliSession::resolvePort(int* portNumber) {
+    const std::string& port = options_.port;
+    if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos && port.size() <= 3) {
+        *portNumber = std::stoi(port);
+        return *portNumber >= 1 && *portNumber <= PortMap::kHighestNumber;
+    }
+    auto target = PortMap::parseTarget(port);
+    if (!target) return false;
+    auto known = target->kind == PortTarget::Kind::Device ? opener_->map().numberOf(target->path) : std::nullopt;
+    *portNumber = known.value_or(kAdHocPortNumber);
+    if (!known) opener_->map().assign(*portNumber, *target);
+    return true;
+}
+
+int CliSession::run() {
+    int result = kExitOk;
+    if (onlyListsPorts(options_)) return listPorts();
+    int portNumber = 0;
+    if (!resolvePort(&portNumber))
+        return fail(kExitUsage, "--port takes a COM number (1-255), a device path or sim[:0|1|2], not \"" + options_.port + "\"");
+    if (!options_.simFault.empty()) {
+        auto fault = simFaultByName(options_.simFault);
+        SimulatedSensor* sensor = opener_->simulatedSensor(portNumber);
+        if (!fault || !sensor)
+            return fail(kExitUsage, !fault ? "unknown simulated fault: " + options_.simFault
+                                           : "--sim-fault needs a simulated sensor (--port sim)");
+        sensor->setFault(*fault);
+    }
+    result = openAndConnect(portNumber);
+    for (size_t i = 0; result == kExitOk && i < options_.steps.size(); ++i) result = runStep(options_.steps[i]);
+    comm_->closePort();
+    int logResult = saveLog();
+    return result != kExitOk ? result : logResult;
+}
+
+int CliSession::openAndConnect(int portNumber) {
+    if (comm_->openPort(portNumber, 1) != 1) return kExitPort;  // the message is already shown
+    if (!options_.connect) return kExitOk;
+    comm_->requestConnect();
+    auto result = awaitCompletion();
+    if (!result) return fail(kExitSilent, "no answer from the link");
+    if (*result == 1) return kExitOk;
+    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while waking the sensor; is it still connected?");
+    if (comm_->getVersion().empty())
+        return fail(kExitSilent, "the sensor did not answer the wake-up (is it connected and powered through the cable?)");
+    return fail(kExitUnknownType, "sensor version " + comm_->getVersion() + " is of no known type; " + settingsHint());
+}
+
+int CliSession::runStep(const CliStep& step) {
+    switch (step.kind) {
+    case CliStep::Kind::Ports: return listPorts();
+    case CliStep::Kind::Connect: {
+        out_ << "version " << comm_->getVersion() << "\n" << "type " << comm_->getSensorType() << "\n";
+        return kExitOk;
+    }
+    case CliStep::Kind::Read: return readFields(step.arguments);
+    case CliStep::Kind::Write: return writeField(step.arguments[0], step.arguments[1]);
+    case CliStep::Kind::Store: return store();
+    case CliStep::Kind::Raw: return rawExchange(step.arguments[0]);
+    }
+    return kExitUsage;
+}
+
+std::optional<int> CliSession::awaitCompletion() { return waiter_.wait(kCompletionTimeout); }
+
+int CliSession::listPorts() {
+    auto ports = SerialPortLister::list(opener_->map());
+    if (ports.empty()) out_ << "no serial ports found\n";
+    for (const auto& port : ports) {
+        std::string number = port.number ? "COM" + std::to_string(port.number) : "-";
+        out_ << std::left << std::setw(7) << number << std::setw(32) << port.device << port.description << "\n";
+    }
+    return kExitOk;
+}
+
+int CliSession::readFields(const std::vector<std::string>& fields) {
+    for (const auto& field : fields) {
+        comm_->requestRead(static_cast<uint8_t>(field[0]));
+        auto result = awaitCompletion();
+        if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while reading field " + field);
+        if (!result || *result != 1)
+            return fail(kExitReadFailed, "reading field " + field + " failed (the communication log says why: --log FILE)");
+        out_ << field << " " << comm_->getReply() << "\n";
+    }
+    return kExitOk;
+}
+
+int CliSession::writeField(const std::string& field, const std::string& data) {
+    comm_->requestWrite(static_cast<uint8_t>(field[0]), data);
+    auto result = awaitCompletion();
+    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while writing field " + field);
+    if (!result || *result != 1) return fail(kExitUsage, "the write of field " + field + " was refused");
+    out_ << "wrote " << field << " " << data << "\n";
+    return kExitOk;
+}
+
+int CliSession::store() {
+    int type = comm_->getSensorType();
+    if (type == 3) return fail(kExitUnknownType, "the store command of an unknown sensor type is not known");
+    std::string command = type == 1 ? "E" : "C";
+    comm_->requestWrite(static_cast<uint8_t>(command[0]), "");
+    auto result = awaitCompletion();
+    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while sending the store command");
+    if (!result) return fail(kExitLinkFailed, "no answer from the link");
+    out_ << "stored (command " << command << ")\n";
+    return kExitOk;
+}
+
+int CliSession::rawExchange(const std::string& text) {
+    auto bytes = CliOptionParser::parseHexBytes(text);
+    comm_->requestRawExchange(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    if (!awaitCompletion()) return fail(kExitLinkFailed, "no answer from the link");
+    std::vector<uint8_t> reply;
+    comm_->getRawReply(reply);
+    std::string line;
+    for (size_t i = 0; i < reply.size(); ++i) line += (i ? "," : "") + TextFormat::printf("%02X", reply[i]);
+    out_ << (reply.empty() ? "(nothing received)" : line) << "\n";
+    return kExitOk;
+}
+
+int CliSession::saveLog() {
+    if (options_.logFile.empty()) return kExitOk;
+    std::ofstream file(options_.logFile, std::ios::binary | std::ios::trunc);
+    if (!file) return fail(kExitFile, "cannot write the log file " + options_.logFile);
+    comm_->getLog()->read([&](const std::vector<std::string>& lines) {
+        for (const auto& line : lines) file << line << "\r\n";
+    });
+    file.close();
+    if (!file) return fail(kExitFile, "cannot write the log file " + options_.logFile);
+    return kExitOk;
+}
+
+}  // namespace veltrano::cli

@@ -1,0 +1,389 @@
+#include "SensorComm.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "../config/RegistryConfig.h"
+#include "../platform/TimeScale.h"
+#include "../text/StringCatalogue.h"
+#include "HexValue.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kWakeUpFrame[] = {'P', 'R', 'O', 'G', kCR};
+constexpr int kWakeUpRepeats = 100;
+constexpr int kConnectAttempts = 2;
+constexpr long kPowerOffMs = 500;
+constexpr long kKeepAlivePeriodMs = 50;
+constexpr size_t kReplyBuffer = 10;
+constexpr size_t kSampleLength = 9;
+
+bool isPrintable(char c) { return c >= 0x20 && c <= 0x7E; }
+
+}  // namespace
+
+SensorComm::SensorComm(PortOpener& opener, CommHost& host) : opener_(opener), host_(host) {}
+
+SensorComm::~SensorComm() {
+    closePort();
+    log_.clear();
+    rawBytes_.clear();
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+std::string SensorComm::catalogueMessage(int id, const std::vector<FormatArg>& args) const {
+    std::string pattern = host_.catalogueText(id);
+    if (pattern.empty()) pattern = StringCatalogue::english().text(id).value_or("Error %d");
+    return TextFormat::format(pattern, args);
+}
+
+int SensorComm::failOpen(int id, const std::vector<FormatArg>& args) {
+    std::string message = catalogueMessage(id, args);
+    log_.append(message);
+    host_.showMessage(message);
+    return 0;
+}
+
+int SensorComm::openPort(int portNumber, int reportOpenFailure) {
+    std::string device = opener_.deviceName(portNumber);
+    if (!port_) {
+        int error = 0;
+        std::unique_ptr<SerialPort> port = opener_.open(portNumber, &error);
+        if (!port) {
+            // Not logged: the reconnect logic tries every 500 ms and would flood the log.
+            if (reportOpenFailure == 1) host_.showMessage(catalogueMessage(101, {device, (long long)error}));
+            return 0;
+        }
+        port_ = std::move(port);
+        if (int e = port_->applyLineSettings(LineSettings{4800})) return failOpen(102, {device, (long long)e});
+        if (int e = port_->applyTimeouts(Timeouts{})) return failOpen(103, {device, (long long)e});
+        if (int e = port_->setQueueSizes(128, 128)) return failOpen(104, {device, (long long)e});
+        portNumber_ = portNumber;
+    }
+    if (!worker_.joinable()) {
+        int error = 0;
+        if (!startWorker(&error)) return failOpen(105, {(long long)error});
+    }
+    commError_ = 0;
+    return 1;
+}
+
+bool SensorComm::startWorker(int* error) {
+    stopping_ = false;
+    port_->resume();
+    {
+        std::lock_guard<std::mutex> guard(endLock_);
+        workerRunning_ = true;
+    }
+    try {
+        worker_ = std::thread([this] { workerLoop(); });
+    } catch (const std::system_error& failure) {
+        std::lock_guard<std::mutex> guard(endLock_);
+        workerRunning_ = false;
+        *error = failure.code().value();
+        return false;
+    }
+    return true;
+}
+
+// The worker notices the quit event only between requests, and a connect lasts well over a
+// second; so the stop flag and the port's cancel end the running request at its next step or
+// blocked call, and the port is closed only after the thread has been joined.
+void SensorComm::stopWorker() {
+    {
+        std::lock_guard<std::mutex> guard(endLock_);
+        stopping_ = true;
+    }
+    workerEnded_.notify_all();  // ends a pause in progress
+    events_.signal(kQuit);
+    if (port_) port_->cancel();
+    std::unique_lock<std::mutex> guard(endLock_);
+    bool ended = workerEnded_.wait_for(guard, std::chrono::milliseconds(kCloseWaitMs), [this] { return !workerRunning_; });
+    guard.unlock();
+    if (!ended)
+        log_.append(TextFormat::printf("Communications thread still busy after %d ms; waiting for it to end", kCloseWaitMs));
+    worker_.join();
+}
+
+void SensorComm::closePort() {
+    setKeepAlive(0);
+    if (worker_.joinable()) stopWorker();
+    port_.reset();
+}
+
+void SensorComm::setLinkSpeed(int fast, int bitCount, int resolution) {
+    int baudRate = fast == 1 ? 38400 : 4800;
+    bitCount_ = fast == 1 ? (bitCount & 0xFF) : 0;
+    positionScale_ = fast == 1 ? resolution * 0.001 : 0.0;
+    int error = EBADF;
+    if (port_) {
+        port_->drain();  // what was written at the old speed must leave first
+        error = port_->applyLineSettings(LineSettings{baudRate});
+        port_->purge(kPurgeRxClear);
+    }
+    if (error) log_.append(catalogueMessage(102, {opener_.deviceName(portNumber_), (long long)error}));
+}
+
+void SensorComm::setKeepAlive(int on) {
+    if (on == 1) {
+        auto period = std::max(TimeScale::scaledMs(kKeepAlivePeriodMs), std::chrono::microseconds(1000));
+        keepAlive_.start(period, [this] { events_.signal(kWakeUp); });
+    } else {
+        keepAlive_.stop();
+    }
+}
+
+void SensorComm::setCompletionTarget(CompletionTarget* target, unsigned message) {
+    std::lock_guard<std::mutex> guard(targetLock_);
+    target_ = target;
+    completionMessage_ = message;
+}
+
+void SensorComm::setVersion(const std::string& text) { version_ = text; }
+
+// ---------------------------------------------------------------- requests
+
+void SensorComm::requestConnect() { events_.signal(kConnect); }
+
+void SensorComm::requestRead(uint8_t fieldId) {
+    requestField_ = fieldId;
+    events_.signal(kReadField);
+}
+
+void SensorComm::requestWrite(uint8_t fieldId, const std::string& data) {
+    requestField_ = fieldId;
+    writeData_ = data;
+    events_.signal(kWriteField);
+}
+
+void SensorComm::requestRawExchange(const std::vector<uint8_t>& bytes) {
+    rawBytes_ = bytes;
+    events_.signal(kRawExchange);
+}
+
+void SensorComm::requestPosition() { events_.signal(kPositionSample); }
+
+// ---------------------------------------------------------------- worker
+
+void SensorComm::workerLoop() {
+    for (;;) {
+        int request = events_.waitAny();
+        if (request == kQuit) break;
+        if (stopping_) continue;  // the link is closing: requests still waiting are dropped
+        int result = serve(request);
+        // A request cut short by closePort reports nothing: its result would be a false failure.
+        if (request != kWakeUp && !stopping_) postCompletion(result);
+    }
+    std::lock_guard<std::mutex> guard(endLock_);
+    workerRunning_ = false;
+    workerEnded_.notify_all();
+}
+
+int SensorComm::serve(int request) {
+    switch (request) {
+    case kConnect: return connectSensor();
+    case kReadField: return readField(requestField_);
+    case kWriteField: return writeField(requestField_);
+    case kWakeUp: sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false); return 0;
+    case kRawExchange: return rawExchange();
+    case kPositionSample: return readPosition();
+    default: return 0;
+    }
+}
+
+void SensorComm::postCompletion(int result) {
+    std::lock_guard<std::mutex> guard(targetLock_);
+    if (target_) target_->postCompletion(completionMessage_, result);
+}
+
+bool SensorComm::pause(long milliseconds) {
+    std::unique_lock<std::mutex> guard(endLock_);
+    return !workerEnded_.wait_for(guard, TimeScale::scaledMs(milliseconds), [this] { return stopping_.load(); });
+}
+
+void SensorComm::reportLinkFailure(const char* operation, int error) {
+    log_.append(TextFormat::printf("Error in %s. Error = %d", operation, error));
+    host_.postCommLost();
+    commError_ = 1;
+}
+
+void SensorComm::sendFrame(const uint8_t* bytes, size_t length, bool purge) {
+    if (purge) {
+        int error = port_->purge(kPurgeAll);
+        if (error && !stopping_) reportLinkFailure("PurgeComm", error);
+    }
+    WriteResult result = port_->write(bytes, length);
+    if (result.status == WriteResult::Status::Cancelled) return;
+    if (result.status == WriteResult::Status::Failed) {
+        reportLinkFailure("WriteFile", result.error);
+    } else if (result.written != length) {
+        log_.append(TextFormat::printf("Byte count mismatch in WriteFile. Wrote = %d, Correct = %d,Error = %d",
+                                       (int)result.written, (int)length, result.error));
+    } else {
+        logFrame(true, bytes, length);
+    }
+}
+
+std::vector<uint8_t> SensorComm::receiveFrame(size_t maxCount) {
+    std::vector<uint8_t> buffer;
+    while (buffer.size() < maxCount) {
+        ReadResult read = port_->readByte();
+        if (read.status == ReadResult::Status::Failed) {
+            log_.append(TextFormat::printf("Error in ReadFile. Error = %d", read.error));
+            break;
+        }
+        if (read.status != ReadResult::Status::Byte) break;
+        buffer.push_back(read.byte);
+        if (read.byte == kCR) break;
+    }
+    if (!stopping_) logFrame(false, buffer.data(), buffer.size());
+    return buffer;
+}
+
+void SensorComm::logFrame(bool transmit, const uint8_t* bytes, size_t length) {
+    if (transmit && length >= 2 && bytes[0] == 'P' && bytes[1] == 'R') return;  // wake-up frames
+    std::string line = transmit ? "TX: " : "RX: ";
+    for (size_t i = 0; i < length; ++i) {
+        if (i == 1 && bytes[i] == 'A') line += "[Get]";
+        else if (i == 1 && bytes[i] == 'N') line += "[Set]";
+        else if (i != 1 && bytes[i] == kCR) line += "[TERM]";
+        else line += TextFormat::printf("[%02X]", bytes[i]);
+    }
+    log_.append(std::move(line));
+}
+
+int SensorComm::readField(uint8_t fieldId) {
+    reply_.clear();
+    const uint8_t request[] = {fieldId, 'A', kCR};
+    sendFrame(request, sizeof request, true);
+    std::vector<uint8_t> received = receiveFrame(kReplyBuffer);
+    if (stopping_) return 0;
+    size_t n = received.size();
+    if (n >= 7 && n <= 9) {
+        if (received[n - 1] == kCR) {
+            reply_.assign(received.begin(), received.end() - 1);
+            return 1;
+        }
+        log_.append(TextFormat::printf("Invalid message terminator received ($%02X)", received[n - 1]));
+        return 0;
+    }
+    log_.append(TextFormat::printf("Invalid input byte count of %d", (int)n));
+    return 0;
+}
+
+// The frame holds at most 8 data characters, and a CR inside the data would end it early
+// and turn the rest into a frame of its own: such data is refused, with a completion of 0.
+int SensorComm::writeField(uint8_t fieldId) {
+    const std::string data = writeData_;
+    if (data.size() > static_cast<size_t>(kMaxWriteData)) {
+        log_.append(TextFormat::printf("Write of field $%02X refused: %d data characters, at most %d allowed",
+                                       fieldId, (int)data.size(), kMaxWriteData));
+        return 0;
+    }
+    for (char c : data) {
+        if (!isPrintable(c)) {
+            log_.append(TextFormat::printf("Write of field $%02X refused: data byte $%02X is not a printable character",
+                                           fieldId, static_cast<uint8_t>(c)));
+            return 0;
+        }
+    }
+    std::vector<uint8_t> frame{fieldId, 'N'};
+    frame.insert(frame.end(), data.begin(), data.end());
+    frame.push_back(kCR);
+    sendFrame(frame.data(), frame.size(), true);
+    return 1;
+}
+
+int SensorComm::connectSensor() {
+    version_.clear();
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        setRts(0);
+        if (!pause(kPowerOffMs)) return 0;
+        setRts(1);
+        sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, true);
+        for (int i = 0; i < kWakeUpRepeats && !stopping_; ++i) sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false);
+        if (stopping_) return 0;
+        if (readField('V') == 1) {
+            version_ = reply_;
+            return version_.size() >= 2 ? detectSensorType() : 0;
+        }
+    }
+    return 0;
+}
+
+// A sensor that never falls silent (the position stream) would keep this collecting for
+// ever: it stops at a byte limit or a time limit, and says so in the log.
+int SensorComm::rawExchange() {
+    for (uint8_t byte : rawBytes_) port_->write(&byte, 1);
+    rawBytes_.clear();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRawExchangeTimeLimitMs);
+    for (;;) {
+        if (rawBytes_.size() >= kRawExchangeByteLimit || std::chrono::steady_clock::now() >= deadline) {
+            log_.append(TextFormat::printf("Raw exchange stopped after %d bytes: the sensor did not fall silent",
+                                           (int)rawBytes_.size()));
+            break;
+        }
+        ReadResult read = port_->readByte();
+        if (read.status != ReadResult::Status::Byte) break;
+        rawBytes_.push_back(read.byte);
+    }
+    return 1;
+}
+
+int SensorComm::readPosition() {
+    if (port_->purge(kPurgeRxClear) != 0) return 0;
+    std::vector<uint8_t> sample = receiveFrame(kSampleLength);
+    // The purge lands anywhere in a stream that never pauses: the tail of a cut sample ends
+    // in CR too soon, and the next sample is whole.
+    if (!sample.empty() && sample.size() < kSampleLength && sample.back() == kCR)
+        sample = receiveFrame(kSampleLength);
+    if (sample.size() != kSampleLength || sample[8] != kCR) return 0;
+    int32_t value = static_cast<int32_t>(hexToValue(std::string(sample.begin(), sample.begin() + 8)));
+    int bits = bitCount_;
+    for (int shift = 0; bits < 32 && shift < 32 - bits; ++shift) value >>= 1;  // keeps the sign
+    position_ = value * positionScale_.load();
+    return 1;
+}
+
+void SensorComm::setRts(int release) {
+    bool clear = release == 1;
+    int error = port_ ? port_->setRts(!clear) : EBADF;
+    if (error)
+        log_.append(TextFormat::printf("Error in EscapeCommFunction %s. Error = %d", clear ? "CLRRTS" : "SETRTS", error));
+}
+
+// ---------------------------------------------------------------- type detection
+
+int SensorComm::detectSensorType() {
+    int type = 3;
+    int revision = static_cast<int>(hexToValue(version_.substr(0, 2)) & 0xFF);
+    int low[3] = {0, 0, 0};
+    int high[3] = {0, 0, 0};
+    RegistryConfig config;
+    std::string key = std::string(RegistryConfig::kProductKey) + "\\Firmware Rev Bounds";
+    if (config.setStorage(key.c_str(), 0) == 1) {
+        for (int i = 0; i < 3; ++i) {
+            low[i] = static_cast<int>(config.getValue(TextFormat::printf("Type%dLow", i).c_str(), 0L) & 0xFF);
+            high[i] = static_cast<int>(config.getValue(TextFormat::printf("Type%dHigh", i).c_str(), 0L) & 0xFF);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (low[i] <= revision && revision <= high[i]) {
+            type = i;
+            break;
+        }
+    }
+    sensorType_ = type;
+    if (type != 3) {
+        log_.append(TextFormat::printf("SSI Type: %d", type));
+        return 1;
+    }
+    log_.append("SSY Type: Unknown");
+    return 0;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../serial/PortOpener.h"
+#include "../serial/SerialPort.h"
+#include "../text/TextFormat.h"
+#include "AutoResetEventSet.h"
+#include "CommHost.h"
+#include "CommLog.h"
+#include "CompletionTarget.h"
+#include "PeriodicTimer.h"
+
+namespace veltrano {
+
+// The one link to the sensor: the serial port, the worker thread that performs every
+// exchange, the request and reply fields both threads share, and the communication log.
+// The window thread stores a request and signals its event; the worker serves it and posts
+// the result to the completion target. At most one request is outstanding at a time.
+class SensorComm {
+public:
+    enum Request { kConnect = 0, kReadField, kWriteField, kWakeUp, kRawExchange, kPositionSample, kQuit, kRequestCount };
+
+    static constexpr int kMaxWriteData = 8;
+    static constexpr size_t kRawExchangeByteLimit = 1024;
+    static constexpr int kRawExchangeTimeLimitMs = 3000;
+    static constexpr int kCloseWaitMs = 1000;
+
+    SensorComm(PortOpener& opener, CommHost& host);
+    ~SensorComm();
+    SensorComm(const SensorComm&) = delete;
+    SensorComm& operator=(const SensorComm&) = delete;
+
+    // --- the link (window thread) ---
+    int openPort(int portNumber, int reportOpenFailure);
+    void closePort();
+    void setLinkSpeed(int fast, int bitCount, int resolution);
+    void setKeepAlive(int on);
+    void setCompletionTarget(CompletionTarget* target, unsigned message);
+    // release 1 clears RTS (the sensor starts), anything else sets it (the sensor is off).
+    void setRts(int release);
+    void setVersion(const std::string& text);
+    int detectSensorType();
+
+    // --- requests: each returns at once; the result arrives as a completion ---
+    void requestConnect();
+    void requestRead(uint8_t fieldId);
+    void requestWrite(uint8_t fieldId, const std::string& data);
+    void requestRawExchange(const std::vector<uint8_t>& bytes);
+    void requestPosition();
+
+    // --- accessors, valid once the completion has arrived ---
+    std::string getReply() const { return reply_; }
+    void getRawReply(std::vector<uint8_t>& bytes) const { bytes = rawBytes_; }
+    int getSensorType() const { return sensorType_; }
+    std::string getVersion() const { return version_; }
+    double getPosition() const { return position_; }
+    int getPortNumber() const { return portNumber_; }
+    int getCommError() const { return commError_; }
+    int getBitCount() const { return bitCount_; }
+    double getPositionScale() const { return positionScale_; }
+    CommLog* getLog() { return &log_; }
+    bool isOpen() const { return port_ != nullptr; }
+    bool keepAliveRunning() const { return keepAlive_.running(); }
+
+private:
+    // worker side
+    void workerLoop();
+    int serve(int request);
+    void postCompletion(int result);
+    bool pause(long milliseconds);
+    int connectSensor();
+    int readField(uint8_t fieldId);
+    int writeField(uint8_t fieldId);
+    void sendFrame(const uint8_t* bytes, size_t length, bool purge);
+    std::vector<uint8_t> receiveFrame(size_t maxCount);
+    void logFrame(bool transmit, const uint8_t* bytes, size_t length);
+    int rawExchange();
+    int readPosition();
+    void reportLinkFailure(const char* operation, int error);
+
+    // window side
+    std::string catalogueMessage(int id, const std::vector<FormatArg>& args) const;
+    int failOpen(int id, const std::vector<FormatArg>& args);
+    bool startWorker(int* error);
+    void stopWorker();
+
+    PortOpener& opener_;
+    CommHost& host_;
+    std::unique_ptr<SerialPort> port_;
+    std::thread worker_;
+    AutoResetEventSet events_{kRequestCount};
+    PeriodicTimer keepAlive_;
+
+    std::mutex targetLock_;
+    CompletionTarget* target_ = nullptr;
+    unsigned completionMessage_ = 0;
+
+    std::mutex endLock_;
+    std::condition_variable workerEnded_;
+    bool workerRunning_ = false;
+    std::atomic<bool> stopping_{false};
+
+    // Request and reply fields: written by one side before the event or the completion
+    // that hands them to the other.
+    std::vector<uint8_t> rawBytes_;
+    int portNumber_ = 1;
+    uint8_t requestField_ = 0;
+    std::atomic<int> sensorType_{0};
+    std::atomic<int> bitCount_{0};
+    std::atomic<double> positionScale_{0.0};
+    std::string writeData_;
+    std::string reply_;
+    std::string version_;
+    std::atomic<double> position_{0.0};
+    std::atomic<int> commError_{0};
+    CommLog log_;
+};
+
+}  // namespace veltrano

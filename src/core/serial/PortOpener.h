@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "SerialPort.h"
+
+namespace veltrano {
+
+// Turns a COM port number into an open port. The link asks it, so tests and the CLI can
+// put any port, real or simulated, behind a number.
+class PortOpener {
+public:
+    virtual ~PortOpener() = default;
+    // nullptr with the system error code in `error` when the port cannot be opened.
+    virtual std::unique_ptr<SerialPort> open(int portNumber, int* error) = 0;
+    // The device name messages use for the port.
+    virtual std::string deviceName(int portNumber) const = 0;
+};
+
+}  // namespace veltrano

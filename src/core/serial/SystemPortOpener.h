@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "../sim/SimulatedSensor.h"
+#include "PortMap.h"
+#include "PortOpener.h"
+
+namespace veltrano {
+
+// Opens real devices through termios and simulated sensors in-process, by the port map.
+// A simulated sensor lives as long as this object, so its stored fields outlast the port.
+class SystemPortOpener : public PortOpener {
+public:
+    explicit SystemPortOpener(PortMap map, bool simulatedWireTime = false);
+
+    std::unique_ptr<SerialPort> open(int portNumber, int* error) override;
+    std::string deviceName(int portNumber) const override;
+
+    PortMap& map() { return map_; }
+    // The simulated sensor behind a number (made on first use); nullptr for a device.
+    SimulatedSensor* simulatedSensor(int portNumber);
+
+private:
+    PortMap map_;
+    bool wireTime_;
+    std::map<int, std::unique_ptr<SimulatedSensor>> sensors_;
+};
+
+}  // namespace veltrano

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace veltrano {
+
+class SerialPort;
+
+// Faults a test can ask of the simulated sensor by name.
+enum class SimFault {
+    None,
+    Silent,      // answers nothing
+    Garbage,     // answers ten bytes of noise without a terminator
+    DropByte,    // the first byte of each answer is lost
+    ExtraByte,   // each answer carries one byte too many in front
+    SlowAnswer,  // answers after 300 ms (still inside the read time-out)
+    Vanish,      // the port disappears: every port call fails with EIO
+};
+
+const char* simFaultName(SimFault fault);
+std::optional<SimFault> simFaultByName(const std::string& name);
+
+// A model of the sensor's set-up port: fields with working and stored copies, power by RTS,
+// the wake-up window after power-up, set-up mode at 4800 baud, and with the continuous-output
+// flag stored the position stream at 38400 baud for a magnet that moves.
+class SimulatedSensor {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    enum class Mode { Off, Starting, SetUp, Streaming, Running };
+
+    struct Options {
+        int type = 2;
+        // Bytes take 10 bit times at the link speed, both ways.
+        bool wireTime = false;
+        // No RTS line (a pseudo-terminal): powered from the start, and "PROG" wakes it any time.
+        bool alwaysPowered = false;
+    };
+
+    explicit SimulatedSensor(Options options);
+
+    // Opens the port the sensor hangs on; nullptr with EBUSY while another port is open.
+    std::unique_ptr<SerialPort> openPort(int* error);
+
+    // --- what the port does to the sensor (host side) ---
+    void receive(const uint8_t* bytes, size_t length, int hostBaud);
+    // The next byte for the host if one has arrived by now; otherwise when the next one will.
+    struct Next {
+        std::optional<uint8_t> byte;
+        std::optional<Clock::time_point> expectedAt;
+        unsigned long long version = 0;  // pass to waitForOutput
+    };
+    Next takeByte(int hostBaud);
+    void discardOutput();
+    void setRtsAsserted(bool asserted);
+    bool vanished() const;
+    // Blocks until output changed since `version` was seen, or `until` passes.
+    void waitForOutput(Clock::time_point until, unsigned long long version);
+    void wakeWaiters();
+    void releasePort();
+
+    // --- what a test or the stand-alone program sees and sets ---
+    int type() const { return options_.type; }
+    bool wireTime() const { return options_.wireTime; }
+    Mode mode() const;
+    void setFault(SimFault fault, int answers = -1);  // -1: every answer until cleared
+    SimFault fault() const;
+    std::string workingField(char id) const;
+    std::string storedField(char id) const;
+    void setStoredField(char id, const std::string& value);
+    std::map<char, std::string> storedFields() const;
+    // Fixes the magnet at a position (mm); without it the magnet sweeps the measuring length.
+    void holdMagnetAt(double millimetres);
+    double magnetPosition() const;
+    int framesReceived() const;
+
+private:
+    Mode modeAt(Clock::time_point now) const;
+    int sensorBaud(Clock::time_point now) const;
+    void handleFrame(const std::string& frame, Clock::time_point now);
+    void answer(std::string reply, Clock::time_point now);
+    void queueBytes(const std::string& bytes, Clock::time_point from);
+    uint8_t streamByte(long long index) const;
+    double magnetAt(Clock::time_point t) const;
+    std::chrono::nanoseconds byteTime(int baud) const;
+    Clock::time_point streamStart() const;
+    void powerUp(Clock::time_point now);
+
+    Options options_;
+    mutable std::mutex lock_;
+    std::condition_variable outputChanged_;
+    std::map<char, std::string> working_;
+    std::map<char, std::string> stored_;
+    bool powered_ = false;
+    bool awake_ = false;  // received the wake-up frame in time: set-up mode
+    Clock::time_point poweredAt_;
+    std::string input_;
+    struct Pending {
+        uint8_t byte;
+        Clock::time_point at;
+    };
+    std::deque<Pending> output_;
+    long long streamConsumed_ = 0;
+    SimFault fault_ = SimFault::None;
+    int faultAnswers_ = -1;
+    std::optional<double> heldMagnet_;
+    Clock::time_point epoch_;
+    bool portOpen_ = false;
+    int framesReceived_ = 0;
+    unsigned long long version_ = 0;  // counts changes of output, under lock_
+    void changed() { ++version_; }
+};
+
+}  // namespace veltrano

@@ -1,0 +1,114 @@
+#include "TextFormat.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace veltrano {
+
+namespace {
+
+bool isFlag(char c) { return std::strchr("-+ #0", c) != nullptr; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The conversion letters a catalogue text may use, with the argument kind each needs.
+enum class Kind { Integer, Real, Text, None };
+
+Kind kindOf(char conversion) {
+    switch (conversion) {
+    case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': return Kind::Integer;
+    case 'f': case 'e': case 'g': case 'E': case 'G': return Kind::Real;
+    case 's': return Kind::Text;
+    default: return Kind::None;
+    }
+}
+
+std::string formatOne(const std::string& spec, char conversion, const FormatArg& arg) {
+    char buffer[512];
+    std::string pattern = spec;
+    switch (kindOf(conversion)) {
+    case Kind::Integer:
+        if (const auto* value = std::get_if<long long>(&arg)) {
+            if (conversion == 'c') {
+                std::snprintf(buffer, sizeof buffer, pattern.append("c").c_str(), static_cast<int>(*value));
+            } else {
+                std::snprintf(buffer, sizeof buffer, pattern.append("ll").append(1, conversion).c_str(), *value);
+            }
+            return buffer;
+        }
+        break;
+    case Kind::Real:
+        if (const auto* value = std::get_if<double>(&arg)) {
+            std::snprintf(buffer, sizeof buffer, pattern.append(1, conversion).c_str(), *value);
+            return buffer;
+        }
+        break;
+    case Kind::Text:
+        if (const auto* value = std::get_if<std::string>(&arg)) {
+            // Width and precision apply; the text itself is never read as a pattern.
+            if (spec.size() == 1) return *value;
+            std::snprintf(buffer, sizeof buffer, pattern.append("s").c_str(), value->c_str());
+            return buffer;
+        }
+        break;
+    case Kind::None:
+        break;
+    }
+    return spec + conversion;  // mismatched: shown as written, so the fault is visible
+}
+
+}  // namespace
+
+std::string TextFormat::format(const std::string& pattern, const std::vector<FormatArg>& args) {
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            out += pattern[i];
+            continue;
+        }
+        size_t j = i + 1;
+        if (j < pattern.size() && pattern[j] == '%') {
+            out += '%';
+            i = j;
+            continue;
+        }
+        while (j < pattern.size() && isFlag(pattern[j])) ++j;
+        while (j < pattern.size() && isDigit(pattern[j])) ++j;
+        if (j < pattern.size() && pattern[j] == '.') {
+            ++j;
+            while (j < pattern.size() && isDigit(pattern[j])) ++j;
+        }
+        while (j < pattern.size() && (pattern[j] == 'l' || pattern[j] == 'h')) ++j;  // length ignored
+        if (j >= pattern.size()) {
+            out.append(pattern, i, std::string::npos);
+            break;
+        }
+        std::string spec;
+        for (size_t k = i; k < j; ++k)
+            if (pattern[k] != 'l' && pattern[k] != 'h') spec += pattern[k];
+        char conversion = pattern[j];
+        if (kindOf(conversion) == Kind::None || next >= args.size()) {
+            out.append(pattern, i, j - i + 1);
+        } else {
+            out += formatOne(spec, conversion, args[next++]);
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::string TextFormat::printf(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, pattern, copy);
+    va_end(copy);
+    std::string out(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(out.data(), out.size() + 1, pattern, args);
+    va_end(args);
+    return out;
+}
+
+}  // namespace veltrano
