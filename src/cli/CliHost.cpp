@@ -1,14 +1,12 @@
 #include "CliHost.h"
 
-#include <iostream>
-
 #include "core/text/StringCatalogue.h"
 
 namespace veltrano::cli {
 
 std::string CliHost::catalogueText(int id) { return StringCatalogue::english().text(id).value_or(""); }
 
-void CliHost::showMessage(const std::string& text) { std::cerr << "veltrano-cli: " << text << std::endl; }
+void CliHost::showMessage(const std::string& text) { err_ << "veltrano-cli: " << text << std::endl; }
 
 void CliHost::postCommLost() { linkLost_ = true; }
 

@@ -27,7 +27,7 @@ bool onlyListsPorts(const CliOptions& options) {
 }  // namespace
 
 CliSession::CliSession(CliOptions options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err) {
+    : options_(std::move(options)), out_(out), err_(err), host_(err) {
     if (!options_.settingsFile.empty()) RegistryConfig::setSettingsPathOverride(options_.settingsFile);
     PortMap map;
     std::string rejected = map.loadFromSettings();

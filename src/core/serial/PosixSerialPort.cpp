@@ -5,6 +5,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,11 +61,14 @@ std::unique_ptr<PosixSerialPort> PosixSerialPort::open(const std::string& path, 
         ::close(fd);
         return nullptr;
     }
+    struct stat info {};
+    bool pseudoTerminal = ::fstat(fd, &info) == 0 && major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
     *error = 0;
-    return std::unique_ptr<PosixSerialPort>(new PosixSerialPort(fd, wakeFd));
+    return std::unique_ptr<PosixSerialPort>(new PosixSerialPort(fd, wakeFd, pseudoTerminal));
 }
 
-PosixSerialPort::PosixSerialPort(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
+PosixSerialPort::PosixSerialPort(int fd, int wakeFd, bool pseudoTerminal)
+    : fd_(fd), wakeFd_(wakeFd), pseudoTerminal_(pseudoTerminal) {}
 
 PosixSerialPort::~PosixSerialPort() {
     ::ioctl(fd_, TIOCNXCL);
@@ -147,7 +152,10 @@ WriteResult PosixSerialPort::write(const uint8_t* bytes, size_t length) {
     size_t written = 0;
     while (written < length) {
         if (cancelled_) return WriteResult::cancelled(written);
-        ssize_t count = ::write(fd_, bytes + written, length - written);
+        Wait room = waitForQueueRoom(length - written, deadline);
+        if (room == Wait::Cancelled) return WriteResult::cancelled(written);
+        if (room == Wait::Timeout) return WriteResult{WriteResult::Status::Done, written, ETIMEDOUT};
+        ssize_t count = ::write(fd_, bytes + written, std::min(length - written, kQueueBytes));
         if (count > 0) {
             written += static_cast<size_t>(count);
             continue;
@@ -157,9 +165,27 @@ WriteResult PosixSerialPort::write(const uint8_t* bytes, size_t length) {
         Wait wait = waitFor(POLLOUT, remainingMs(deadline), &error);
         if (wait == Wait::Cancelled) return WriteResult::cancelled(written);
         if (wait == Wait::Failed) return WriteResult::failed(written, error);
-        if (wait == Wait::Timeout) return WriteResult::done(written);  // short count, as a timed-out write reports
+        if (wait == Wait::Timeout) return WriteResult{WriteResult::Status::Done, written, ETIMEDOUT};
     }
     return WriteResult::done(written);
+}
+
+// The kernel queues kilobytes of output, so a purge would throw away bytes the program thinks
+// are sent (the wake-up frames before a read). Like a driver with a 128-byte transmit queue,
+// a write waits until its bytes fit in 128 queued bytes.
+PosixSerialPort::Wait PosixSerialPort::waitForQueueRoom(size_t length, std::chrono::steady_clock::time_point deadline) {
+    auto byteTime = std::chrono::microseconds(10 * 1000000LL / baudRate_);
+    for (;;) {
+        int queued = 0;
+        if (pseudoTerminal_ || ::ioctl(fd_, TIOCOUTQ, &queued) != 0) return Wait::Ready;
+        size_t wanted = std::min(length, kQueueBytes);
+        if (static_cast<size_t>(queued) + wanted <= kQueueBytes) return Wait::Ready;
+        if (Clock::now() >= deadline) return Wait::Timeout;
+        auto excess = static_cast<long long>(static_cast<size_t>(queued) + wanted - kQueueBytes);
+        pollfd wake{wakeFd_, POLLIN, 0};
+        int ms = static_cast<int>(std::max<long long>(1, excess * byteTime.count() / 1000));
+        if (::poll(&wake, 1, ms) > 0 || cancelled_) return Wait::Cancelled;
+    }
 }
 
 bool PosixSerialPort::hungUp(int* error) {
@@ -176,7 +202,9 @@ int PosixSerialPort::purge(unsigned flags) {
     // tcflush succeeds on a device whose other end has gone; the hang-up must still show.
     if (hungUp(&error)) return error;
     bool input = flags & (kPurgeRxAbort | kPurgeRxClear);
-    bool output = flags & (kPurgeTxAbort | kPurgeTxClear);
+    // A pseudo-terminal hands written bytes straight to the other side: there is no transmit
+    // queue to clear, and flushing it would discard what the other side has not read yet.
+    bool output = !pseudoTerminal_ && (flags & (kPurgeTxAbort | kPurgeTxClear));
     int queue = input && output ? TCIOFLUSH : input ? TCIFLUSH : output ? TCOFLUSH : -1;
     if (queue >= 0 && ::tcflush(fd_, queue) != 0) return errno;
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -28,13 +29,16 @@ public:
     void resume() override;
 
 private:
-    PosixSerialPort(int fd, int wakeFd);
+    static constexpr size_t kQueueBytes = 128;
+    PosixSerialPort(int fd, int wakeFd, bool pseudoTerminal);
     enum class Wait { Ready, Timeout, Cancelled, Failed };
+    Wait waitForQueueRoom(size_t length, std::chrono::steady_clock::time_point deadline);
     Wait waitFor(short events, long long timeoutMs, int* error);
     bool hungUp(int* error);
 
     int fd_;
     int wakeFd_;
+    bool pseudoTerminal_;
     std::atomic<bool> cancelled_{false};
     Timeouts timeouts_;
     int baudRate_ = 4800;

@@ -1,0 +1,79 @@
+// veltrano-sim: a simulated sensor on a pseudo-terminal, for trying the program by hand.
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "core/platform/TimeScale.h"
+#include "core/sim/PtySensorServer.h"
+#include "core/sim/SimulatedSensor.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+
+const char* kUsage =
+    "Usage: veltrano-sim [--type 0|1|2] [--wire-time] [--fault NAME] [--link PATH]\n"
+    "\n"
+    "Serves a simulated sensor on a pseudo-terminal and prints the device path to open,\n"
+    "for example with: veltrano-cli --port /dev/pts/N read V D\n"
+    "A pseudo-terminal has no RTS line, so the sensor is always powered and the wake-up\n"
+    "frame puts it into set-up mode at any time.\n"
+    "\n"
+    "  --type N       sensor type 0, 1 or 2 (default 2)\n"
+    "  --wire-time    bytes take 10 bit times at the link speed\n"
+    "  --fault NAME   silent, garbage, drop-byte, extra-byte, slow or vanish\n"
+    "  --link PATH    also make PATH a symbolic link to the device\n"
+    "Ends on Ctrl-C or SIGTERM.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace veltrano;
+    TimeScale::loadFromEnvironment();
+    SimulatedSensor::Options options;
+    options.alwaysPowered = true;
+    std::string link;
+    SimFault fault = SimFault::None;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--type" && hasValue && std::strlen(argv[i + 1]) == 1 && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '2') {
+            options.type = argv[++i][0] - '0';
+        } else if (arg == "--wire-time") {
+            options.wireTime = true;
+        } else if (arg == "--fault" && hasValue && simFaultByName(argv[i + 1])) {
+            fault = *simFaultByName(argv[++i]);
+        } else if (arg == "--link" && hasValue) {
+            link = argv[++i];
+        } else {
+            std::cerr << (arg == "--help" || arg == "-h" ? "" : "veltrano-sim: bad argument: " + arg + "\n") << kUsage;
+            return arg == "--help" || arg == "-h" ? 0 : 2;
+        }
+    }
+    SimulatedSensor sensor(options);
+    sensor.setFault(fault);
+    PtySensorServer server(sensor);
+    int error = 0;
+    if (!server.start(&error)) {
+        std::cerr << "veltrano-sim: cannot open a pseudo-terminal: " << std::strerror(error) << "\n";
+        return 1;
+    }
+    if (!link.empty()) {
+        ::unlink(link.c_str());
+        if (::symlink(server.devicePath().c_str(), link.c_str()) != 0) {
+            std::cerr << "veltrano-sim: cannot link " << link << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+    }
+    std::cout << server.devicePath() << std::endl;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server.stop();
+    if (!link.empty()) ::unlink(link.c_str());
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "CliOptions.h"
+#include "CliSession.h"
+#include "ExitCode.h"
+#include "core/sim/SensorFactoryValues.h"
+#include "support/TestHost.h"
+
+namespace veltrano::cli {
+
+TEST(CliOptions, AcceptsStepsInOrderWithOptionsAnywhere) {
+    std::string error;
+    auto options = CliOptionParser::parse({"--port", "sim:1", "write", "A", "00000005", "store", "read", "A", "S",
+                                           "--log", "out.log"},
+                                          &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->port, "sim:1");
+    EXPECT_EQ(options->logFile, "out.log");
+    ASSERT_EQ(options->steps.size(), 3u);
+    EXPECT_EQ(options->steps[0].kind, CliStep::Kind::Write);
+    EXPECT_EQ(options->steps[0].arguments, (std::vector<std::string>{"A", "00000005"}));
+    EXPECT_EQ(options->steps[2].arguments, (std::vector<std::string>{"A", "S"}));
+}
+
+TEST(CliOptions, ExplainsWhatIsWrongWithBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"read"}, "read needs at least one field letter"},
+        {{"read", "d"}, "not a field letter"},
+        {{"write", "A"}, "write needs a field letter and its data"},
+        {{"write", "F", "123456789"}, "at most 8 printable characters"},
+        {{"raw", "56,4G"}, "comma-separated hex"},
+        {{"raw", "56,,0D"}, "comma-separated hex"},
+        {{"store", "now"}, "store takes no arguments"},
+        {{"--port"}, "--port needs a value"},
+        {{"--speed", "9600", "read", "V"}, "unknown option: --speed"},
+        {{"fetch"}, "unknown command: fetch"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(CliOptionParser::parse(c.args, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    EXPECT_EQ(CliOptionParser::parseHexBytes("56, 41,0d"), (std::vector<unsigned char>{0x56, 0x41, 0x0D}));
+}
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(const std::vector<std::string>& args) {
+    std::string error;
+    auto options = CliOptionParser::parse(args, &error);
+    if (!options) return {kExitUsage, "", error};
+    std::ostringstream out, err;
+    int status = CliSession(*options, out, err).run();
+    return {status, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(CliSession, ReadsEveryFieldOfEachSimulatedType) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    for (int type : {0, 1, 2}) {
+        std::vector<std::string> args{"--port", "sim:" + std::to_string(type), "connect", "read"};
+        std::string expected;
+        auto factory = SensorFactoryValues::forType(type);
+        for (char field : SensorFactoryValues::fieldIds(type)) {
+            args.push_back(std::string(1, field));
+            expected += std::string(1, field) + " " + factory.at(field) + "\n";
+        }
+        CliRun run = runCli(args);
+        EXPECT_EQ(run.status, kExitOk) << run.err;
+        EXPECT_EQ(run.out, "version " + factory.at('V') + "\ntype " + std::to_string(type) + "\n" + expected);
+    }
+}
+
+TEST(CliSession, WritesStoresAndSavesTheLogWithCrLf) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string logPath = settings.path() + ".log";
+    CliRun run = runCli({"--port", "sim:0", "write", "A", "00000020", "store", "read", "A", "--log", logPath});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, "wrote A 00000020\nstored (command C)\nA 00000020\n");
+    std::ifstream file(logPath, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.substr(0, 21), "TX: [56][Get][TERM]\r\n");
+    EXPECT_NE(content.find("TX: [41][Set][30][30][30][30][30][30][32][30][TERM]\r\nTX: [43][Set][TERM]\r\n"),
+              std::string::npos);
+    std::remove(logPath.c_str());
+}
+
+TEST(CliSession, EachFailureHasItsMessageAndStatus) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--port", "/dev/nonexistent-port", "connect"}, kExitPort, "cannot be opened (error 2)"},
+        {{"--port", "sim:2", "--sim-fault", "silent", "connect"}, kExitSilent, "did not answer the wake-up"},
+        {{"--port", "sim:2", "--sim-fault", "vanish", "connect"}, kExitPort, "cannot be applied (error 5)"},
+        {{"--port", "sim:2", "--sim-fault", "melt", "connect"}, kExitUsage, "unknown simulated fault"},
+        {{"--port", "COM3", "connect"}, kExitUsage, "--port takes a COM number"},
+        {{"--port", "sim:1", "read", "J"}, kExitReadFailed, "reading field J failed"},
+    };
+    for (const auto& c : cases) {
+        CliRun run = runCli(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(CliSession, AnUnknownTypePointsAtTheRevisionBounds) {
+    test::ScopedSettings settings("");
+    CliRun run = runCli({"--port", "sim:2", "connect"});
+    EXPECT_EQ(run.status, kExitUnknownType);
+    EXPECT_NE(run.err.find("version 121A07 is of no known type"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(settings.path()), std::string::npos) << run.err;
+}
+
+TEST(CliSession, RawExchangePrintsTheBytesThatCameBack) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    CliRun run = runCli({"--port", "sim:1", "raw", "56,41,0D", "raw", "5A,5A,0D"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, "30,41,31,38,31,39,0D\n(nothing received)\n");
+}
+
+}  // namespace veltrano::cli

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "core/comm/SensorComm.h"
+#include "support/FakeSerialPort.h"
+#include "support/TestHost.h"
+
+namespace veltrano {
+
+using test::CompletionRecorder;
+using test::FakePortOpener;
+using test::TestHost;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A link on a fake port whose every read request is answered with `answer`.
+class FrameProtocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(comm.openPort(4, 1), 1);
+        comm.setCompletionTarget(&completions, WM_COMM_COMPLETE);
+    }
+    void answerReadsWith(const std::string& answer) {
+        opener.state->respond = [answer](const Bytes& written) {
+            return written.size() == 3 && written[1] == 'A' ? bytesOf(answer) : Bytes{};
+        };
+    }
+    int read(char field) {
+        comm.requestRead(static_cast<uint8_t>(field));
+        return completions.next().value_or(-1);
+    }
+    std::vector<std::string> log() { return comm.getLog()->lines(); }
+
+    FakePortOpener opener;
+    TestHost host;
+    CompletionRecorder completions;
+    SensorComm comm{opener, host};
+};
+
+}  // namespace
+
+TEST_F(FrameProtocol, ReadsAFieldAndLogsBothFrames) {
+    answerReadsWith("0A1819\r");
+    EXPECT_EQ(read('V'), 1);
+    EXPECT_EQ(comm.getReply(), "0A1819");
+    EXPECT_EQ(opener.state->allWritten(), bytesOf("VA\r"));
+    EXPECT_EQ(opener.state->purges, std::vector<unsigned>{0x0F});
+    EXPECT_EQ(log(), (std::vector<std::string>{"TX: [56][Get][TERM]", "RX: [30][Get][31][38][31][39][TERM]"}));
+    EXPECT_EQ(completions.lastMessage(), WM_COMM_COMPLETE);
+}
+
+TEST_F(FrameProtocol, JudgesEachReplyByItsLengthAndTerminator) {
+    struct Case {
+        std::string answer;
+        int result;
+        std::string reply;
+        std::string lastLog;
+    } cases[] = {
+        {"123456\r", 1, "123456", "RX: [31][32][33][34][35][36][TERM]"},
+        {"12345678\r", 1, "12345678", "RX: [31][32][33][34][35][36][37][38][TERM]"},
+        {"0123456789AB", 0, "", "Invalid input byte count of 10"},
+        {"1234567", 0, "", "Invalid message terminator received ($37)"},
+        {"12345\r", 0, "", "Invalid input byte count of 6"},
+        {"", 0, "", "Invalid input byte count of 0"},
+    };
+    for (const auto& c : cases) {
+        comm.getLog()->clear();
+        answerReadsWith(c.answer);
+        EXPECT_EQ(read('D'), c.result) << c.answer;
+        EXPECT_EQ(comm.getReply(), c.reply) << c.answer;
+        EXPECT_EQ(log().back(), c.lastLog) << c.answer;
+    }
+    comm.getLog()->clear();
+    answerReadsWith("");
+    read('D');
+    EXPECT_EQ(log(), (std::vector<std::string>{"TX: [44][Get][TERM]", "RX: ", "Invalid input byte count of 0"}));
+}
+
+TEST_F(FrameProtocol, WritesFramesByteForByte) {
+    comm.requestWrite('C', "");
+    EXPECT_EQ(completions.next(), 1);
+    comm.requestWrite('A', "00000005");
+    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(opener.state->writes, (std::vector<Bytes>{bytesOf("CN\r"), bytesOf("AN00000005\r")}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"TX: [43][Set][TERM]",
+                                               "TX: [41][Set][30][30][30][30][30][30][30][35][TERM]"}));
+}
+
+TEST_F(FrameProtocol, RefusesWriteDataThatWouldOverrunOrBreakTheFrame) {
+    comm.requestWrite('F', "123456789");
+    EXPECT_EQ(completions.next(), 0);
+    comm.requestWrite('F', std::string("12\r4", 4));
+    EXPECT_EQ(completions.next(), 0);
+    EXPECT_TRUE(opener.state->writes.empty());
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "Write of field $46 refused: 9 data characters, at most 8 allowed",
+                         "Write of field $46 refused: data byte $0D is not a printable character"}));
+}
+
+TEST_F(FrameProtocol, AFailedPurgeIsReportedAndTheFrameStillSent) {
+    opener.state->purgeError = 5;
+    comm.requestWrite('Q', "");
+    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(opener.state->writes.size(), 1u);
+    EXPECT_EQ(log(), (std::vector<std::string>{"Error in PurgeComm. Error = 5", "TX: [51][Set][TERM]"}));
+    EXPECT_EQ(host.commLost, 1);
+    EXPECT_EQ(comm.getCommError(), 1);
+    ASSERT_EQ(comm.openPort(4, 1), 1);  // a successful open clears the flag
+    EXPECT_EQ(comm.getCommError(), 0);
+}
+
+TEST_F(FrameProtocol, AFailedWriteIsReportedWithoutAFrameLine) {
+    opener.state->writeError = 5;
+    comm.requestWrite('Q', "");
+    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(log(), std::vector<std::string>{"Error in WriteFile. Error = 5"});
+    EXPECT_EQ(host.commLost, 1);
+    EXPECT_EQ(comm.getCommError(), 1);
+}
+
+TEST_F(FrameProtocol, AShortWriteIsLoggedButNotALostLink) {
+    opener.state->shortWriteBy = 1;
+    comm.requestWrite('Q', "");
+    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(log(), std::vector<std::string>{"Byte count mismatch in WriteFile. Wrote = 2, Correct = 3,Error = 110"});
+    EXPECT_EQ(host.commLost, 0);
+    EXPECT_EQ(comm.getCommError(), 0);
+}
+
+TEST_F(FrameProtocol, AReadThatFailsMidFrameLogsWhatArrived) {
+    answerReadsWith("0A1819\r");
+    opener.state->readErrorAfter = 2;
+    EXPECT_EQ(read('V'), 0);
+    EXPECT_EQ(log(), (std::vector<std::string>{"TX: [56][Get][TERM]", "Error in ReadFile. Error = 5", "RX: [30][Get]",
+                                               "Invalid input byte count of 2"}));
+}
+
+TEST_F(FrameProtocol, ConnectPowerCyclesWakesAndKeepsTheVersion) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    answerReadsWith("0A1819\r");
+    comm.requestConnect();
+    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(comm.getVersion(), "0A1819");
+    EXPECT_EQ(comm.getSensorType(), 1);
+    EXPECT_EQ(opener.state->rtsCalls, (std::vector<bool>{true, false}));
+    auto& writes = opener.state->writes;
+    ASSERT_EQ(writes.size(), 102u);  // 101 wake-up frames, then the version read
+    for (size_t i = 0; i < 101; ++i) EXPECT_EQ(writes[i], bytesOf("PROG\r"));
+    EXPECT_EQ(writes[101], bytesOf("VA\r"));
+    // Only the first wake-up frame purges; the version read purges again.
+    EXPECT_EQ(opener.state->purges, (std::vector<unsigned>{0x0F, 0x0F}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"TX: [56][Get][TERM]", "RX: [30][Get][31][38][31][39][TERM]", "SSI Type: 1"}));
+}
+
+TEST_F(FrameProtocol, ConnectGivesUpAfterTwoSilentAttempts) {
+    opener.state->purgeError = 5;  // the wake-up frames stay out of the log even then
+    comm.requestConnect();
+    EXPECT_EQ(completions.next(), 0);
+    EXPECT_EQ(opener.state->rtsCalls.size(), 4u);
+    EXPECT_EQ(opener.state->writes.size(), 2u * 102u);
+    for (const auto& line : log()) EXPECT_EQ(line.find("[50][52]"), std::string::npos) << line;
+    EXPECT_EQ(log()[0], "Error in PurgeComm. Error = 5");
+    EXPECT_EQ(comm.getVersion(), "");
+}
+
+TEST_F(FrameProtocol, RtsFailuresAreOnlyLogged) {
+    opener.state->rtsError = 25;
+    comm.setRts(1);
+    comm.setRts(0);
+    EXPECT_EQ(log(), (std::vector<std::string>{"Error in EscapeCommFunction CLRRTS. Error = 25",
+                                               "Error in EscapeCommFunction SETRTS. Error = 25"}));
+    EXPECT_TRUE(host.messages().empty());
+}
+
+TEST_F(FrameProtocol, PositionSamplesAreLeftAlignedSignedWords) {
+    struct Case {
+        int bitCount;
+        int resolution;
+        std::string stream;  // what arrives after the receive purge
+        int result;
+        double position;
+    } cases[] = {
+        {25, 5, "FFFFFF80\r", 1, -0.005},
+        {25, 5, "00001900\r", 1, 0.005 * 50},
+        {24, 1, "12345600\r", 1, 0x123456 * 0.001},
+        {32, 2, "00000010\r", 1, 16 * 0.002},
+        {0, 0, "FFFFFFFF\r", 1, 0.0},
+        {25, 5, "900\r00003200\r", 1, 0.005 * 100},  // joined mid-sample: the next one counts
+        {25, 5, "1234567\r", 0, 0.0},
+        {25, 5, "123456789", 0, 0.0},
+        {25, 5, "", 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        comm.setLinkSpeed(c.bitCount ? 1 : 0, c.bitCount, c.resolution);
+        opener.state->afterReceivePurge = bytesOf(c.stream);
+        comm.requestPosition();
+        EXPECT_EQ(completions.next(), c.result) << c.stream;
+        if (c.result == 1) {
+            EXPECT_NEAR(comm.getPosition(), c.position, 1e-9) << c.stream;
+        }
+    }
+}
+
+TEST_F(FrameProtocol, RawExchangeSendsByteByByteAndCollectsUntilSilence) {
+    opener.state->respond = [](const Bytes& written) { return written == Bytes{'\r'} ? bytesOf("0A1819\r") : Bytes{}; };
+    comm.requestRawExchange({'V', 'A', '\r'});
+    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(opener.state->writes, (std::vector<Bytes>{{'V'}, {'A'}, {'\r'}}));
+    Bytes reply;
+    comm.getRawReply(reply);
+    EXPECT_EQ(reply, bytesOf("0A1819\r"));
+    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(opener.state->purges.empty());
+}
+
+TEST_F(FrameProtocol, RawExchangeStopsAtItsLimitWhenTheSensorNeverFallsSilent) {
+    {
+        std::lock_guard<std::mutex> guard(opener.state->lock);
+        opener.state->input.assign(3000, '7');
+    }
+    comm.requestRawExchange({});
+    EXPECT_EQ(completions.next(), 1);
+    Bytes reply;
+    comm.getRawReply(reply);
+    EXPECT_EQ(reply.size(), SensorComm::kRawExchangeByteLimit);
+    EXPECT_EQ(log(), std::vector<std::string>{"Raw exchange stopped after 1024 bytes: the sensor did not fall silent"});
+}
+
+}  // namespace veltrano

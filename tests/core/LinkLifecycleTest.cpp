@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/comm/SensorComm.h"
+#include "core/platform/TimeScale.h"
+#include "support/FakeSerialPort.h"
+#include "support/TestHost.h"
+
+namespace veltrano {
+
+using test::CompletionRecorder;
+using test::FakePortOpener;
+using test::TestHost;
+
+namespace {
+struct Link {
+    FakePortOpener opener;
+    TestHost host;
+    CompletionRecorder completions;
+    SensorComm comm{opener, host};
+};
+}  // namespace
+
+TEST(LinkOpening, APortThatCannotBeOpenedIsShownOnlyWhenAsked) {
+    for (int report : {0, 1}) {
+        Link link;
+        link.opener.state->openError = 2;
+        EXPECT_EQ(link.comm.openPort(7, report), 0);
+        EXPECT_TRUE(link.comm.getLog()->lines().empty());
+        auto messages = link.host.messages();
+        if (report == 1) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "The serial port COM7 cannot be opened (error 2).");
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_FALSE(link.comm.isOpen());
+    }
+}
+
+TEST(LinkOpening, ConfigurationFailuresAreLoggedAndShownAndLeaveThePortOpen) {
+    const char* expected[] = {
+        "The line settings of serial port COM3 cannot be applied (error 22).",
+        "The time-outs of serial port COM3 cannot be applied (error 22).",
+        "The buffer sizes of serial port COM3 cannot be applied (error 22).",
+    };
+    for (int step = 0; step < 3; ++step) {
+        Link link;
+        auto& state = *link.opener.state;
+        (step == 0 ? state.lineSettingsError : step == 1 ? state.timeoutsError : state.queueError) = 22;
+        EXPECT_EQ(link.comm.openPort(3, 0), 0);
+        EXPECT_EQ(link.comm.getLog()->lines(), std::vector<std::string>{expected[step]});
+        EXPECT_EQ(link.host.messages(), std::vector<std::string>{expected[step]});
+        EXPECT_TRUE(link.comm.isOpen());
+        // A second open finds the port open, skips configuring and starts the worker.
+        EXPECT_EQ(link.comm.openPort(3, 0), 1);
+        EXPECT_EQ(state.opens, 1);
+    }
+}
+
+TEST(LinkOpening, OpeningAnOpenPortChangesNothingAndClearsTheErrorFlag) {
+    Link link;
+    ASSERT_EQ(link.comm.openPort(2, 1), 1);
+    link.opener.state->writeError = 5;
+    link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
+    link.comm.requestWrite('Q', "");
+    link.completions.next();
+    ASSERT_EQ(link.comm.getCommError(), 1);
+    EXPECT_EQ(link.comm.openPort(9, 1), 1);
+    EXPECT_EQ(link.comm.getCommError(), 0);
+    EXPECT_EQ(link.comm.getPortNumber(), 2);
+    EXPECT_EQ(link.opener.state->opens, 1);
+    EXPECT_EQ(link.opener.state->baudRates, std::vector<int>{4800});
+}
+
+TEST(LinkSpeed, StoresWordLengthAndScaleAndSwitchesTheLine) {
+    Link link;
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    link.comm.setLinkSpeed(1, 0x119, 5);
+    EXPECT_EQ(link.comm.getBitCount(), 25);
+    EXPECT_DOUBLE_EQ(link.comm.getPositionScale(), 0.005);
+    link.comm.setLinkSpeed(0, 25, 5);
+    EXPECT_EQ(link.comm.getBitCount(), 0);
+    EXPECT_EQ(link.comm.getPositionScale(), 0.0);
+    EXPECT_EQ(link.opener.state->baudRates, (std::vector<int>{4800, 38400, 4800}));
+    link.opener.state->lineSettingsError = 22;
+    link.comm.setLinkSpeed(1, 24, 2);
+    EXPECT_EQ(link.comm.getLog()->lines(),
+              std::vector<std::string>{"The line settings of serial port COM1 cannot be applied (error 22)."});
+    EXPECT_TRUE(link.host.messages().empty());
+    EXPECT_EQ(link.comm.getBitCount(), 24);
+}
+
+TEST(LinkRequests, TwoReadsBeforeTheWorkerWakesRunOnceForTheSecondField) {
+    Link link;
+    link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
+    link.opener.state->respond = [](const std::vector<uint8_t>&) {
+        std::string reply = "000819\r";
+        return std::vector<uint8_t>(reply.begin(), reply.end());
+    };
+    // Requests made while the port is closed wait for the worker.
+    link.comm.requestRead('A');
+    link.comm.requestRead('D');
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    EXPECT_EQ(link.completions.next(), 1);
+    EXPECT_FALSE(link.completions.next(std::chrono::milliseconds(50)));
+    EXPECT_EQ(link.opener.state->writes, (std::vector<std::vector<uint8_t>>{{'D', 'A', '\r'}}));
+}
+
+TEST(LinkRequests, WithoutACompletionTargetRequestsRunAndPostNothing) {
+    Link link;
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    link.comm.requestWrite('C', "");
+    for (int i = 0; i < 200 && link.opener.state->allWritten().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(link.opener.state->allWritten().size(), 3u);
+    EXPECT_EQ(link.completions.count(), 0u);
+}
+
+TEST(LinkKeepAlive, SendsWakeUpFramesUntilStoppedWithOneTimer) {
+    Link link;
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    link.comm.setKeepAlive(0);  // nothing runs: nothing happens
+    link.comm.setKeepAlive(1);
+    link.comm.setKeepAlive(1);
+    EXPECT_TRUE(link.comm.keepAliveRunning());
+    while (link.opener.state->allWritten().size() < 15) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    link.comm.setKeepAlive(0);
+    EXPECT_FALSE(link.comm.keepAliveRunning());
+    auto written = link.opener.state->allWritten();
+    for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], "PROG\r"[i % 5]);
+    EXPECT_TRUE(link.opener.state->purges.empty());
+    EXPECT_TRUE(link.comm.getLog()->lines().empty());
+}
+
+TEST(LinkClosing, ClosePortEndsABlockedReadAtOnceAndReportsNothing) {
+    Link link;
+    link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
+    link.opener.state->blockReads = true;
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    link.comm.requestRead('V');
+    while (link.opener.state->allWritten().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto started = std::chrono::steady_clock::now();
+    link.comm.closePort();
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::milliseconds(SensorComm::kCloseWaitMs));
+    EXPECT_FALSE(link.comm.isOpen());
+    EXPECT_EQ(link.completions.count(), 0u);
+    EXPECT_EQ(link.comm.getLog()->lines(), std::vector<std::string>{"TX: [56][Get][TERM]"});
+    // The log and the version survive; the link opens again.
+    link.opener.state->blockReads = false;
+    EXPECT_EQ(link.comm.openPort(1, 1), 1);
+    link.comm.requestRead('V');
+    EXPECT_EQ(link.completions.next(), 0);
+}
+
+TEST(LinkClosing, ClosePortInTheMiddleOfAConnectEndsItsPause) {
+    TimeScale::setFactor(1.0);  // the real 500 ms power-off pause
+    Link link;
+    link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    link.comm.requestConnect();
+    while (link.opener.state->rtsCalls.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto started = std::chrono::steady_clock::now();
+    link.comm.closePort();
+    auto took = std::chrono::steady_clock::now() - started;
+    TimeScale::setFactor(0.02);
+    EXPECT_LT(took, std::chrono::milliseconds(250));
+    EXPECT_EQ(link.completions.count(), 0u);
+    link.comm.closePort();  // closing a closed link is harmless
+}
+
+}  // namespace veltrano

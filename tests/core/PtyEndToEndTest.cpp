@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "core/comm/SensorComm.h"
+#include "core/serial/PosixSerialPort.h"
+#include "core/serial/SystemPortOpener.h"
+#include "core/sim/PtySensorServer.h"
+#include "core/sim/SensorFactoryValues.h"
+#include "support/TestHost.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kPort = 200;
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The link through the termios layer to a simulated sensor served on a pseudo-terminal.
+class PtyLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int error = 0;
+        ASSERT_TRUE(server.start(&error)) << error;
+        opener.map().assign(kPort, PortTarget{PortTarget::Kind::Device, server.devicePath(), 2});
+        comm.setCompletionTarget(&completions, WM_COMM_COMPLETE);
+        ASSERT_EQ(comm.openPort(kPort, 1), 1);
+    }
+    void waitForLogLine(const std::string& line) {
+        for (int i = 0; i < 2000; ++i) {
+            auto lines = comm.getLog()->lines();
+            if (!lines.empty() && lines.back() == line) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        FAIL() << "no log line " << line;
+    }
+
+    test::ScopedSettings settings{test::ScopedSettings::standardBounds()};
+    SimulatedSensor sensor{SimulatedSensor::Options{1, false, true}};
+    PtySensorServer server{sensor};
+    SystemPortOpener opener{PortMap()};
+    test::TestHost host;
+    test::CompletionRecorder completions;
+    SensorComm comm{opener, host};
+};
+
+}  // namespace
+
+TEST_F(PtyLink, ConnectsAndReadsEveryFieldThroughTermios) {
+    comm.requestConnect();
+    ASSERT_EQ(completions.next(), 1);
+    EXPECT_EQ(comm.getSensorType(), 1);
+    auto factory = SensorFactoryValues::forType(1);
+    for (char field : SensorFactoryValues::fieldIds(1)) {
+        comm.requestRead(static_cast<uint8_t>(field));
+        ASSERT_EQ(completions.next(), 1) << field;
+        EXPECT_EQ(comm.getReply(), factory.at(field));
+    }
+    // A pseudo-terminal has no RTS line: the attempt is logged with its error, nothing more.
+    auto log = comm.getLog()->lines();
+    EXPECT_EQ(log[0], "Error in EscapeCommFunction SETRTS. Error = 25");
+    EXPECT_EQ(log[1], "Error in EscapeCommFunction CLRRTS. Error = 25");
+    EXPECT_EQ(log[2], "TX: [56][Get][TERM]");
+    EXPECT_EQ(host.commLost, 0);
+}
+
+TEST_F(PtyLink, ASecondOpenOfTheDeviceFailsWithItsSystemError) {
+    int error = 0;
+    EXPECT_EQ(PosixSerialPort::open(server.devicePath(), &error), nullptr);
+    EXPECT_EQ(error, EBUSY);
+    test::TestHost otherHost;
+    SensorComm other(opener, otherHost);
+    EXPECT_EQ(other.openPort(kPort, 1), 0);
+    EXPECT_EQ(otherHost.messages(),
+              std::vector<std::string>{"The serial port " + server.devicePath() + " cannot be opened (error 16)."});
+}
+
+TEST_F(PtyLink, AnUnplugFailsTheReadThenTheLinkWithoutSpinning) {
+    sensor.setFault(SimFault::Silent);
+    comm.requestRead('D');
+    waitForLogLine("TX: [44][Get][TERM]");
+    double cpuBefore = processCpuSeconds();
+    auto started = std::chrono::steady_clock::now();
+    server.unplug();
+    EXPECT_EQ(completions.next(), 0);
+    auto log = comm.getLog()->lines();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Error in ReadFile. Error = 5", "RX: ", "Invalid input byte count of 0"}));
+    EXPECT_EQ(host.commLost, 0);
+
+    comm.requestWrite('C', "");
+    EXPECT_EQ(completions.next(), 1);
+    log = comm.getLog()->lines();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"Error in PurgeComm. Error = 5", "Error in WriteFile. Error = 5"}));
+    EXPECT_EQ(host.commLost, 2);
+    EXPECT_EQ(comm.getCommError(), 1);
+
+    // The worker now waits for work; a core spinning on the dead port would show here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(processCpuSeconds() - cpuBefore, 0.25 * wall);
+}
+
+TEST_F(PtyLink, ClosePortEndsABlockedReadWithinItsBound) {
+    sensor.setFault(SimFault::Silent);
+    comm.requestRead('D');
+    waitForLogLine("TX: [44][Get][TERM]");
+    auto started = std::chrono::steady_clock::now();
+    comm.closePort();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(SensorComm::kCloseWaitMs));
+    EXPECT_FALSE(completions.next(std::chrono::milliseconds(20)));
+    // The device is free again.
+    EXPECT_EQ(comm.openPort(kPort, 1), 1);
+}
+
+}  // namespace veltrano

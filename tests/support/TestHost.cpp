@@ -1,0 +1,73 @@
+#include "TestHost.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "core/config/RegistryConfig.h"
+#include "core/text/StringCatalogue.h"
+
+namespace veltrano::test {
+
+std::string TestHost::catalogueText(int id) { return StringCatalogue::english().text(id).value_or(""); }
+
+void TestHost::showMessage(const std::string& text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    messages_.push_back(text);
+}
+
+std::vector<std::string> TestHost::messages() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return messages_;
+}
+
+void CompletionRecorder::postCompletion(unsigned message, int result) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pending_.push_back(result);
+        ++count_;
+        lastMessage_ = message;
+    }
+    arrived_.notify_all();
+}
+
+std::optional<int> CompletionRecorder::next(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (!arrived_.wait_for(guard, timeout, [this] { return !pending_.empty(); })) return std::nullopt;
+    int result = pending_.front();
+    pending_.pop_front();
+    return result;
+}
+
+size_t CompletionRecorder::count() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return count_;
+}
+
+unsigned CompletionRecorder::lastMessage() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lastMessage_;
+}
+
+ScopedSettings::ScopedSettings(const std::string& content) {
+    char pattern[] = "/tmp/veltrano-settings-XXXXXX";
+    int fd = ::mkstemp(pattern);
+    ::close(fd);
+    path_ = pattern;
+    std::ofstream(path_) << content;
+    RegistryConfig::setSettingsPathOverride(path_);
+}
+
+ScopedSettings::~ScopedSettings() {
+    RegistryConfig::setSettingsPathOverride("");
+    std::remove(path_.c_str());
+}
+
+std::string ScopedSettings::standardBounds() {
+    return "[Karsholt Systems\\Veltrano\\Firmware Rev Bounds]\n"
+           "Type0Low=0x00\nType0High=0x09\nType1Low=0x0A\nType1High=0x0F\nType2Low=0x10\nType2High=0x1F\n";
+}
+
+}  // namespace veltrano::test
