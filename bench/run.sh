@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds (Release) and runs the benchmarks, printing their figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench --target veltrano-bench-link
+./build-bench/bench/veltrano-bench-link "${1:-3}"
