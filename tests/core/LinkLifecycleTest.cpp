@@ -161,7 +161,7 @@ TEST(LinkClosing, ClosePortInTheMiddleOfAConnectEndsItsPause) {
     link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
     ASSERT_EQ(link.comm.openPort(1, 1), 1);
     link.comm.requestConnect();
-    while (link.opener.state->rtsCalls.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (link.opener.state->rtsCallCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     auto started = std::chrono::steady_clock::now();
     link.comm.closePort();
     auto took = std::chrono::steady_clock::now() - started;

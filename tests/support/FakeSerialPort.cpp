@@ -13,6 +13,11 @@ std::vector<uint8_t> FakePortState::allWritten() {
     return bytes;
 }
 
+size_t FakePortState::rtsCallCount() {
+    std::lock_guard<std::mutex> guard(lock);
+    return rtsCalls.size();
+}
+
 int FakeSerialPort::applyLineSettings(const LineSettings& settings) {
     std::lock_guard<std::mutex> guard(state_->lock);
     if (state_->lineSettingsError) return state_->lineSettingsError;

@@ -39,6 +39,7 @@ struct FakePortState {
     int opens = 0;
 
     std::vector<uint8_t> allWritten();
+    size_t rtsCallCount();
 };
 
 class FakeSerialPort : public SerialPort {
