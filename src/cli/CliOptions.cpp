@@ -161,7 +161,7 @@ Commands:
                       bytes that come back until the sensor falls silent
 
 Options:
-  --port PORT         COM number (3 = COM3), device path (/dev/ttyUSB0), or sim[:TYPE]
+  --port PORT         COM number (3 or COM3), device path (/dev/ttyUSB0), or sim[:TYPE]
                       for the built-in simulated sensor of type 0, 1 or 2 (default: 1)
   --settings FILE     settings file with the firmware revision bounds and the port map
                       (default: $VELTRANO_SETTINGS, else the installed one)

@@ -52,7 +52,8 @@ std::string CliSession::settingsHint() const {
 }
 
 bool CliSession::resolvePort(int* portNumber) {
-    const std::string& port = options_.port;
+    std::string port = options_.port;
+    if (port.size() > 3 && (port.compare(0, 3, "COM") == 0 || port.compare(0, 3, "com") == 0)) port = port.substr(3);
     if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos && port.size() <= 3) {
         *portNumber = std::stoi(port);
         return *portNumber >= 1 && *portNumber <= PortMap::kHighestNumber;
@@ -70,7 +71,7 @@ int CliSession::run() {
     if (onlyListsPorts(options_)) return listPorts();
     int portNumber = 0;
     if (!resolvePort(&portNumber))
-        return fail(kExitUsage, "--port takes a COM number (1-255), a device path or sim[:0|1|2], not \"" + options_.port + "\"");
+        return fail(kExitUsage, "--port takes a COM number (1-255, or COM1-COM255), a device path or sim[:0|1|2], not \"" + options_.port + "\"");
     if (!options_.simFault.empty()) {
         auto fault = simFaultByName(options_.simFault);
         SimulatedSensor* sensor = opener_->simulatedSensor(portNumber);

@@ -110,7 +110,8 @@ TEST(CliSession, EachFailureHasItsMessageAndStatus) {
         {{"--port", "sim:2", "--sim-fault", "silent", "connect"}, kExitSilent, "did not answer the wake-up"},
         {{"--port", "sim:2", "--sim-fault", "vanish", "connect"}, kExitPort, "cannot be applied (error 5)"},
         {{"--port", "sim:2", "--sim-fault", "melt", "connect"}, kExitUsage, "unknown simulated fault"},
-        {{"--port", "COM3", "connect"}, kExitUsage, "--port takes a COM number"},
+        {{"--port", "COM0", "connect"}, kExitUsage, "--port takes a COM number"},
+        {{"--port", "ttyS0", "connect"}, kExitUsage, "--port takes a COM number"},
         {{"--port", "sim:1", "read", "J"}, kExitReadFailed, "reading field J failed"},
     };
     for (const auto& c : cases) {
