@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and the tests need, if any are missing.
 # Runs unattended; uses sudo when not run as root.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-serialport-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

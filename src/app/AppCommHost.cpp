@@ -1,0 +1,37 @@
+#include "AppCommHost.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include "Prompter.h"
+#include "contracts/LanguageManager.h"
+#include "pages/MainWindowMessages.h"
+
+namespace veltrano {
+
+namespace {
+bool onWindowThread() { return QThread::currentThread() == qApp->thread(); }
+}  // namespace
+
+
+std::string AppCommHost::catalogueText(int id) {
+    // The catalogue changes only on the window thread; elsewhere the link uses English.
+    if (!onWindowThread()) return {};
+    return LanguageManager::instance().string(id).toStdString();
+}
+
+void AppCommHost::showMessage(const std::string& text) {
+    QString message = QString::fromStdString(text);
+    if (onWindowThread()) {
+        prompter_.message(QApplication::activeWindow(), message);
+        return;
+    }
+    Prompter* prompter = &prompter_;
+    QMetaObject::invokeMethod(qApp, [prompter, message] { prompter->message(QApplication::activeWindow(), message); },
+                              Qt::QueuedConnection);
+}
+
+void AppCommHost::postCommLost() { MainWindowMessages::postCommLost(); }
+
+}  // namespace veltrano

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/comm/CommHost.h"
+
+namespace veltrano {
+
+class Prompter;
+
+// The link's host in the window program: texts from the language in use, message boxes on
+// the window thread, link loss posted to the main window.
+class AppCommHost : public CommHost {
+public:
+    explicit AppCommHost(Prompter& prompter) : prompter_(prompter) {}
+    std::string catalogueText(int id) override;
+    void showMessage(const std::string& text) override;
+    void postCommLost() override;
+
+private:
+    Prompter& prompter_;
+};
+
+}  // namespace veltrano

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace veltrano {
+
+// The message boxes and the port choice the program asks the user. The window program
+// shows real dialogs; tests answer them from a script.
+class Prompter {
+public:
+    enum Answer { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
+
+    virtual ~Prompter() = default;
+    virtual void message(QWidget* parent, const QString& text) = 0;                // OK
+    virtual Answer okCancel(QWidget* parent, const QString& text) = 0;
+    virtual Answer abortRetryIgnore(QWidget* parent, const QString& text) = 0;     // exclamation icon
+    virtual Answer retryCancel(QWidget* parent, const QString& text) = 0;          // question icon
+    virtual Answer yesNo(QWidget* parent, const QString& text) = 0;
+    // The port dialog: the port chosen with OK, or nothing after Cancel.
+    virtual std::optional<int> choosePort(QWidget* parent, int preselected) = 0;
+};
+
+}  // namespace veltrano

@@ -1,0 +1,55 @@
+#include "QtPrompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ComPortDialog.h"
+#include "contracts/LanguageManager.h"
+
+namespace veltrano {
+
+namespace {
+
+QString caption() {
+    return LanguageManager::instance().text(119).value_or(QStringLiteral("Veltrano"));
+}
+
+QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, caption(), text, buttons, parent ? parent : QApplication::activeWindow());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+void QtPrompter::message(QWidget* parent, const QString& text) {
+    ask(parent, QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
+Prompter::Answer QtPrompter::okCancel(QWidget* parent, const QString& text) {
+    return ask(parent, QMessageBox::Information, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok ? Ok : Cancel;
+}
+
+Prompter::Answer QtPrompter::abortRetryIgnore(QWidget* parent, const QString& text) {
+    switch (ask(parent, QMessageBox::Warning, text, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore)) {
+    case QMessageBox::Retry: return Retry;
+    case QMessageBox::Ignore: return Ignore;
+    default: return Abort;
+    }
+}
+
+Prompter::Answer QtPrompter::retryCancel(QWidget* parent, const QString& text) {
+    return ask(parent, QMessageBox::Question, text, QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry ? Retry : Cancel;
+}
+
+Prompter::Answer QtPrompter::yesNo(QWidget* parent, const QString& text) {
+    return ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? Yes : No;
+}
+
+std::optional<int> QtPrompter::choosePort(QWidget* parent, int preselected) {
+    ComPortDialog dialog(parent, preselected);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedPort();
+}
+
+}  // namespace veltrano

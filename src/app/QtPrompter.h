@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Prompter.h"
+
+namespace veltrano {
+
+// Message boxes and the port dialog on screen.
+class QtPrompter : public Prompter {
+public:
+    void message(QWidget* parent, const QString& text) override;
+    Answer okCancel(QWidget* parent, const QString& text) override;
+    Answer abortRetryIgnore(QWidget* parent, const QString& text) override;
+    Answer retryCancel(QWidget* parent, const QString& text) override;
+    Answer yesNo(QWidget* parent, const QString& text) override;
+    std::optional<int> choosePort(QWidget* parent, int preselected) override;
+};
+
+}  // namespace veltrano

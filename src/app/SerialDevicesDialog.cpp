@@ -1,0 +1,49 @@
+#include "SerialDevicesDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/serial/PortMap.h"
+
+namespace veltrano {
+
+SerialDevicesDialog::SerialDevicesDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Serial Devices"));
+    table_ = new QTableWidget(0, 5, this);
+    table_->setHorizontalHeaderLabels({QStringLiteral("Port"), QStringLiteral("Device"), QStringLiteral("Maker"),
+                                       QStringLiteral("Product"), QStringLiteral("Serial Number")});
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* again = buttons->addButton(QStringLiteral("Refresh"), QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(again, &QPushButton::clicked, this, &SerialDevicesDialog::refresh);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    layout->addWidget(buttons);
+    resize(640, 280);
+    refresh();
+}
+
+void SerialDevicesDialog::refresh() {
+    PortMap map;
+    map.loadFromSettings();
+    table_->setRowCount(0);
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        int row = table_->rowCount();
+        table_->insertRow(row);
+        auto number = map.numberOf(info.systemLocation().toStdString());
+        QStringList cells = {number ? QStringLiteral("COM%1").arg(*number) : QStringLiteral("-"), info.systemLocation(),
+                             info.manufacturer(), info.description(), info.serialNumber()};
+        for (int column = 0; column < cells.size(); ++column)
+            table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    table_->resizeColumnsToContents();
+}
+
+}  // namespace veltrano

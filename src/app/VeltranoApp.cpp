@@ -1,0 +1,105 @@
+#include "VeltranoApp.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Profile.h"
+#include "Prompter.h"
+#include "StartupOptions.h"
+#include "contracts/LanguageManager.h"
+#include "core/config/RegistryConfig.h"
+#include "core/text/TextFormat.h"
+
+namespace veltrano {
+
+namespace {
+constexpr int kLanguageCodes[] = {1, 2, 4, 8, 16};
+}
+
+VeltranoApp::VeltranoApp(const QString& commandLine, Prompter& prompter, std::unique_ptr<PortOpener> opener,
+                         MainFrame::PageFactory pageFactory)
+    : commandLine_(commandLine),
+      prompter_(prompter),
+      opener_(std::move(opener)),
+      pageFactory_(std::move(pageFactory)),
+      host_(prompter),
+      sensorComm_(*opener_, host_) {
+    RegistryConfig config;
+    if (config.setStorage(RegistryConfig::kProductKey, 0) == 1)
+        installPath_ = QString::fromStdString(config.getValue("Path", std::string()));
+    // Paths end in a separator, so file names can be appended.
+    if (!installPath_.isEmpty() && !installPath_.endsWith('/') && !installPath_.endsWith('\\')) installPath_ += '/';
+}
+
+VeltranoApp::~VeltranoApp() {
+    delete mainFrame_.data();
+    LanguageManager::instance().shutDown();
+}
+
+bool VeltranoApp::initInstance() {
+    languageCode_ = Profile::getInt("Setup", "Language", 1);
+    int port = Profile::getInt("Setup", "COMPort", 1);
+    if (installPath_.isEmpty()) {
+        prompter_.message(nullptr, QStringLiteral("Unable to initialize language subsystem. Please reinstall application!"));
+        return false;
+    }
+    auto& language = LanguageManager::instance();
+    language.init(installPath_, QStringLiteral("Veltrano"));
+    if (language.loadLanguage(languageCode_) != 1) {
+        prompter_.message(nullptr, QString::asprintf("Unable to load language DLL code language code %d. "
+                                                     "Please reinstall application!", languageCode_));
+        return false;
+    }
+    registerHelpFiles();
+    if (auto option = StartupOptions::comPortOption(commandLine_)) {
+        saveComPort_ = false;
+        port = *option;
+    }
+    if (!openPortLoop(port)) return true;  // no window: the program ends normally
+    mainFrame_ = new MainFrame(&sensorComm_, prompter_, pageFactory_);
+    mainFrame_->setAttribute(Qt::WA_DeleteOnClose);
+    mainFrame_->create();
+    // Without a window manager (a kiosk, a remote session) "maximised" means nothing: start at screen size.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) mainFrame_->resize(screen->availableGeometry().size());
+    mainFrame_->showMaximized();
+    return true;
+}
+
+bool VeltranoApp::openPortLoop(int port) {
+    for (;;) {
+        if (sensorComm_.openPort(port, 1) == 1) return true;
+        QString question = QString::fromStdString(
+            TextFormat::format(LanguageManager::instance().string(167).toStdString(), {(long long)port}));
+        switch (prompter_.abortRetryIgnore(nullptr, question)) {
+        case Prompter::Retry: break;
+        case Prompter::Ignore: {
+            std::optional<int> chosen = prompter_.choosePort(nullptr, port);
+            if (!chosen) return false;
+            port = *chosen;
+            break;
+        }
+        default: return false;
+        }
+    }
+}
+
+void VeltranoApp::registerHelpFiles() {
+    RegistryConfig config;
+    std::string key = std::string(RegistryConfig::kProductKey) + "\\Help Files";
+    if (config.setStorage(key.c_str(), 0) != 1) {
+        prompter_.message(nullptr, LanguageManager::instance().string(238));
+        return;
+    }
+    for (int code : kLanguageCodes) {
+        std::string name = "Lang" + std::to_string(code);
+        LanguageManager::instance().setHelpFile(code, QString::fromStdString(config.getValue(name.c_str(), std::string())));
+    }
+}
+
+int VeltranoApp::exitInstance() {
+    if (saveComPort_) Profile::writeInt("Setup", "COMPort", sensorComm_.getPortNumber());
+    Profile::writeInt("Setup", "Language", LanguageManager::instance().getCurrentLanguage());
+    return 0;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,28 @@
+#include "MainWindowMessages.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+namespace veltrano {
+
+namespace {
+QPointer<QObject> g_mainWindow;
+
+template <typename... Args>
+void post(const char* slot, Args... args) {
+    QObject* window = g_mainWindow.data();
+    if (window) QMetaObject::invokeMethod(window, slot, Qt::QueuedConnection, args...);
+}
+}  // namespace
+
+void MainWindowMessages::setMainWindow(QObject* window) { g_mainWindow = window; }
+QObject* MainWindowMessages::mainWindow() { return g_mainWindow.data(); }
+
+void MainWindowMessages::postBusy(int on) { post("onSetBusy", Q_ARG(int, on)); }
+void MainWindowMessages::postStatus(const QString& text) { post("onSetStatus", Q_ARG(QString, text)); }
+void MainWindowMessages::postLed(int state) { post("onSetLed", Q_ARG(int, state)); }
+void MainWindowMessages::postCommLost() { post("onCommLost"); }
+void MainWindowMessages::postEstablishComm() { post("onEstablishComm"); }
+
+}  // namespace veltrano
