@@ -18,6 +18,7 @@
 #include "contracts/ProcessDelay.h"
 #include "core/comm/SensorComm.h"
 #include "core/config/RegistryConfig.h"
+#include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 #include "pages/MainWindowMessages.h"
 #include "pages/SensorPage.h"
@@ -43,7 +44,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
     sensorComm_->setCompletionTarget(this, WM_COMM_COMPLETE);
     MainWindowMessages::setMainWindow(this);
     readFeatureFlags();
-    reconnectTimer_.setInterval(kReconnectPeriodMs);
+    reconnectTimer_.setInterval(static_cast<int>(std::max<long long>(1, TimeScale::scaledMs(kReconnectPeriodMs).count() / 1000)));
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainFrame::reconnectTick);
     busyFilter_ = new BusyInputFilter(this);
     if (!pageFactory_) pageFactory_ = [](int) { return new SensorPage(); };

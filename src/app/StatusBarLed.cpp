@@ -19,7 +19,7 @@ StatusBarLed::StatusBarLed(QWidget* parent) : QWidget(parent) {
     }
     setFixedHeight(fontMetrics().height() + 10);
     flashTimer_.setInterval(500);
-    connect(&flashTimer_, &QTimer::timeout, this, &StatusBarLed::flash);
+    connect(&flashTimer_, &QTimer::timeout, this, &StatusBarLed::flashTick);
 }
 
 QList<int> StatusBarLed::paneWidths(int width) {
@@ -82,7 +82,7 @@ void StatusBarLed::setLed(int state) {
     ledState_ = state;
 }
 
-void StatusBarLed::flash() {
+void StatusBarLed::flashTick() {
     if (flashPhase_ != 0) {
         flashPhase_ = 0;
         show(Shown::Red);

@@ -27,12 +27,14 @@ public:
     QString portText() const { return port_->text(); }
     // Pane widths for a status bar `width` pixels wide: 2 %, 85 %, 13 %, truncated.
     static QList<int> paneWidths(int width);
+    int flashInterval() const { return flashTimer_.interval(); }
+    // One tick of the flash timer: red and grey take turns.
+    void flashTick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void flash();
     void show(Shown image);
 
     QLabel* led_;

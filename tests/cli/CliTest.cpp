@@ -108,7 +108,7 @@ TEST(CliSession, EachFailureHasItsMessageAndStatus) {
     } cases[] = {
         {{"--port", "/dev/nonexistent-port", "connect"}, kExitPort, "cannot be opened (error 2)"},
         {{"--port", "sim:2", "--sim-fault", "silent", "connect"}, kExitSilent, "did not answer the wake-up"},
-        {{"--port", "sim:2", "--sim-fault", "vanish", "connect"}, kExitPort, "cannot be applied (error 5)"},
+        {{"--port", "sim:2", "--sim-fault", "vanish", "connect"}, kExitPort, "cannot be opened (error 2)"},
         {{"--port", "sim:2", "--sim-fault", "melt", "connect"}, kExitUsage, "unknown simulated fault"},
         {{"--port", "COM0", "connect"}, kExitUsage, "--port takes a COM number"},
         {{"--port", "ttyS0", "connect"}, kExitUsage, "--port takes a COM number"},

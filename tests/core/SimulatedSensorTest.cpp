@@ -157,6 +157,11 @@ TEST(SimulatedSensor, AVanishedPortFailsTheNextPurgeAndWrite) {
                                         "Error in ReadFile. Error = 5", "RX: ", "Invalid input byte count of 0"}));
     EXPECT_EQ(link.host.commLost, 2);
     EXPECT_EQ(link.comm.getCommError(), 1);
+    // Reopening finds no device until it comes back.
+    link.comm.closePort();
+    EXPECT_EQ(link.comm.openPort(1, 0), 0);
+    link.sensor().setFault(SimFault::None);
+    EXPECT_EQ(link.comm.openPort(1, 0), 1);
 }
 
 TEST(SimulatedSensor, APortIsOpenedByOneUserAtATime) {

@@ -60,6 +60,10 @@ SimulatedSensor::SimulatedSensor(Options options)
 std::unique_ptr<SerialPort> SimulatedSensor::openPort(int* error) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (fault_ == SimFault::Vanish) {
+            *error = ENOENT;  // the adapter is unplugged: its device is gone
+            return nullptr;
+        }
         if (portOpen_) {
             *error = EBUSY;
             return nullptr;

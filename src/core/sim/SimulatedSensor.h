@@ -22,7 +22,7 @@ enum class SimFault {
     DropByte,    // the first byte of each answer is lost
     ExtraByte,   // each answer carries one byte too many in front
     SlowAnswer,  // answers after 300 ms (still inside the read time-out)
-    Vanish,      // the port disappears: every port call fails with EIO
+    Vanish,      // the port disappears: every port call fails with EIO, and opening with ENOENT
 };
 
 const char* simFaultName(SimFault fault);
@@ -47,7 +47,8 @@ public:
 
     explicit SimulatedSensor(Options options);
 
-    // Opens the port the sensor hangs on; nullptr with EBUSY while another port is open.
+    // Opens the port the sensor hangs on; nullptr with EBUSY while another port is open,
+    // ENOENT while the port has vanished.
     std::unique_ptr<SerialPort> openPort(int* error);
 
     // --- what the port does to the sensor (host side) ---

@@ -1,0 +1,58 @@
+#include "AppTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSettings>
+#include <QThread>
+
+namespace veltrano::test {
+
+AppInstallation::AppInstallation(const QString& extraSettings, bool withPath, bool withHelp) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profileDir_.path());
+    QString content = QStringLiteral("[Karsholt Systems\\Veltrano]\n");
+    if (withPath) content += QStringLiteral("Path=%1\n").arg(VELTRANO_TEST_SHARE_DIR);
+    content += extraSettings;
+    if (withHelp)
+        content += QStringLiteral("[Karsholt Systems\\Veltrano\\Help Files]\nLang1=help/en/index.html\nLang2=help/de/index.html\n");
+    content += QStringLiteral("[Karsholt Systems\\Veltrano\\Ports]\nCOM1=sim:2\nCOM2=sim:1\nCOM7=/dev/nonexistent-veltrano\n");
+    content += QString::fromStdString(ScopedSettings::standardBounds());
+    settings_ = std::make_unique<ScopedSettings>(content.toStdString());
+}
+
+AppInstallation::~AppInstallation() = default;
+
+std::unique_ptr<VeltranoApp> AppInstallation::makeApp(const QString& commandLine) {
+    PortMap map;
+    map.loadFromSettings();
+    auto opener = std::make_unique<SystemPortOpener>(map);
+    opener_ = opener.get();
+    pages.clear();
+    auto factory = [this](int) {
+        auto* page = new RecordingPage();
+        pages.push_back(page);
+        return page;
+    };
+    return std::make_unique<VeltranoApp>(commandLine, prompter, std::move(opener), factory);
+}
+
+int AppInstallation::profileValue(const QString& name, int fallback) {
+    QSettings profile(QStringLiteral("Karsholt Systems"), QStringLiteral("Veltrano"));
+    return profile.value(QStringLiteral("Setup/") + name, fallback).toInt();
+}
+
+void AppInstallation::setProfileValue(const QString& name, int value) {
+    QSettings profile(QStringLiteral("Karsholt Systems"), QStringLiteral("Veltrano"));
+    profile.setValue(QStringLiteral("Setup/") + name, value);
+}
+
+bool AppInstallation::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+}  // namespace veltrano::test

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/Prompter.h"
+#include "app/VeltranoApp.h"
+#include "core/serial/SystemPortOpener.h"
+#include "pages/SensorPage.h"
+#include "support/TestHost.h"
+
+namespace veltrano::test {
+
+// Answers the program's questions from a script and keeps every text it was shown.
+class ScriptedPrompter : public Prompter {
+public:
+    void message(QWidget*, const QString& text) override {
+        shown.append(text);
+        if (onMessage) onMessage(text);
+    }
+    Answer okCancel(QWidget*, const QString& text) override { return next(text, Ok); }
+    Answer abortRetryIgnore(QWidget*, const QString& text) override { return next(text, Abort); }
+    Answer retryCancel(QWidget*, const QString& text) override { return next(text, Cancel); }
+    Answer yesNo(QWidget*, const QString& text) override { return next(text, Yes); }
+    std::optional<int> choosePort(QWidget*, int preselected) override {
+        shown.append(QStringLiteral("<port dialog, COM%1>").arg(preselected));
+        if (ports.empty()) return std::nullopt;
+        int port = ports.front();
+        ports.pop_front();
+        return port;
+    }
+
+    QStringList shown;
+    std::deque<Answer> answers;  // taken in order; the default when empty
+    std::deque<int> ports;       // ports chosen in the port dialog; Cancel when empty
+    std::function<void(const QString&)> onMessage;  // what the user does on reading a message or question
+
+private:
+    Answer next(const QString& text, Answer fallback) {
+        shown.append(text);
+        if (onMessage) onMessage(text);
+        if (answers.empty()) return fallback;
+        Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// A page that records what the main window asks of it.
+class RecordingPage : public SensorPage {
+public:
+    void getCurrentValues() override { ++shown; }
+    void setNewValues() override { ++left; }
+    void onCommComplete(int result) override { results.push_back(result); }
+    int shown = 0;
+    int left = 0;
+    std::vector<int> results;
+};
+
+// An installation for the program: settings with the built catalogues and guides, simulated
+// sensors on COM1 (type 2) and COM2 (type 1), and a profile of its own.
+class AppInstallation {
+public:
+    explicit AppInstallation(const QString& extraSettings = {}, bool withPath = true, bool withHelp = true);
+    ~AppInstallation();
+
+    std::unique_ptr<VeltranoApp> makeApp(const QString& commandLine = {});
+    SimulatedSensor* sensor(int port) { return opener_ ? opener_->simulatedSensor(port) : nullptr; }
+    std::vector<RecordingPage*> pages;
+    ScriptedPrompter prompter;
+
+    static int profileValue(const QString& name, int fallback = -1);
+    static void setProfileValue(const QString& name, int value);
+    // Runs the event loop until `done` holds or `timeoutMs` passes.
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
+private:
+    QTemporaryDir profileDir_;
+    std::unique_ptr<ScopedSettings> settings_;
+    SystemPortOpener* opener_ = nullptr;
+};
+
+}  // namespace veltrano::test

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "app/StartupOptions.h"
+#include "contracts/LanguageManager.h"
+#include "core/comm/SensorComm.h"
+
+namespace veltrano {
+
+using test::AppInstallation;
+
+TEST(StartupOptions, TheComPortOptionTakesOneOrTwoDigits) {
+    struct Case {
+        const char* commandLine;
+        std::optional<int> port;
+    } cases[] = {
+        {"", std::nullopt},         {"/CP:7", 7},          {"-x /CP:15x", 15},  {"/CP:1x", 1},
+        {"/CP:x", 0},               {"/CP:123", 12},       {"/cp:7", std::nullopt}, {"run /CP:", std::nullopt},
+        {"/CP:3 /CP:4", 3},         {"/CP:x5", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StartupOptions::comPortOption(c.commandLine), c.port) << c.commandLine;
+}
+
+TEST(Startup, OpensThePortOfTheProfileAndConnectsByItself) {
+    AppInstallation installation;
+    auto app = installation.makeApp();
+    ASSERT_TRUE(app->initInstance());
+    MainFrame* frame = app->mainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    EXPECT_EQ(frame->currentPage(), 0);
+    EXPECT_EQ(installation.pages[0]->shown, 1);
+    EXPECT_EQ(app->sensorComm().getSensorType(), 2);
+    EXPECT_TRUE(installation.prompter.shown.isEmpty()) << installation.prompter.shown.join("|").toStdString();
+    app->exitInstance();
+    EXPECT_EQ(AppInstallation::profileValue("COMPort"), 1);
+    EXPECT_EQ(AppInstallation::profileValue("Language"), 1);
+}
+
+TEST(Startup, WithoutAnInstallPathItStopsBeforeAnyLanguageLookUp) {
+    AppInstallation installation({}, /*withPath=*/false);
+    auto app = installation.makeApp();
+    EXPECT_FALSE(app->initInstance());
+    EXPECT_EQ(installation.prompter.shown,
+              QStringList{"Unable to initialize language subsystem. Please reinstall application!"});
+    app->exitInstance();
+    EXPECT_EQ(AppInstallation::profileValue("COMPort"), 1);
+}
+
+TEST(Startup, AMissingLanguageModuleEndsTheProgramWithItsCode) {
+    AppInstallation installation;
+    AppInstallation::setProfileValue("Language", 4);
+    auto app = installation.makeApp();
+    EXPECT_FALSE(app->initInstance());
+    EXPECT_EQ(installation.prompter.shown,
+              QStringList{"Unable to load language DLL code language code 4. Please reinstall application!"});
+}
+
+TEST(Startup, ThePortLoopRetriesThenLetsTheUserChooseAnother) {
+    AppInstallation installation;
+    installation.prompter.answers = {Prompter::Retry, Prompter::Ignore};
+    installation.prompter.ports = {2};
+    auto app = installation.makeApp("/CP:7");
+    ASSERT_TRUE(app->initInstance());
+    ASSERT_NE(app->mainFrame(), nullptr);
+    QString openFailure = "The serial port /dev/nonexistent-veltrano cannot be opened (error 2).";
+    QString question = "Communications port COM7 cannot be opened.\nAbort ends the program, Retry tries the port "
+                       "again, Ignore lets you choose another port.";
+    EXPECT_EQ(installation.prompter.shown,
+              (QStringList{openFailure, question, openFailure, question, "<port dialog, COM7>"}));
+    EXPECT_EQ(app->sensorComm().getPortNumber(), 2);
+    EXPECT_FALSE(app->saveComPort());
+    AppInstallation::setProfileValue("COMPort", 5);
+    app->exitInstance();
+    EXPECT_EQ(AppInstallation::profileValue("COMPort"), 5);  // "/CP:" keeps the profile's port
+}
+
+TEST(Startup, AbortEndsWithoutAWindowAndStillSavesTheSettings) {
+    AppInstallation installation;
+    AppInstallation::setProfileValue("COMPort", 7);
+    auto app = installation.makeApp();
+    EXPECT_TRUE(app->initInstance());
+    EXPECT_EQ(app->mainFrame(), nullptr);
+    app->exitInstance();
+    EXPECT_EQ(AppInstallation::profileValue("COMPort"), 1);  // no port was opened in this run
+    EXPECT_EQ(AppInstallation::profileValue("Language"), 1);
+}
+
+TEST(Startup, MissingHelpFilesAreReportedAndStartUpGoesOn) {
+    AppInstallation installation({}, true, /*withHelp=*/false);
+    auto app = installation.makeApp();
+    ASSERT_TRUE(app->initInstance());
+    EXPECT_EQ(installation.prompter.shown,
+              QStringList{"The help files are not registered. Please reinstall the application."});
+    EXPECT_NE(app->mainFrame(), nullptr);
+}
+
+TEST(Startup, APathWithoutATrailingSeparatorGetsOne) {
+    AppInstallation installation({}, false);
+    test::ScopedSettings settings(std::string("[Karsholt Systems\\Veltrano]\nPath=") + VELTRANO_TEST_SHARE_DIR + "\n");
+    auto app = installation.makeApp();
+    EXPECT_EQ(app->installPath(), QString(VELTRANO_TEST_SHARE_DIR) + "/");
+}
+
+}  // namespace veltrano

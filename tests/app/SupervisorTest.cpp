@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/CommandIds.h"
+#include "app/StatusBarLed.h"
+#include "core/comm/SensorComm.h"
+
+namespace veltrano {
+
+using test::AppInstallation;
+
+namespace {
+
+// The program started on the simulated sensor of COM1, connected and showing page 0.
+class ConnectedApp : public ::testing::Test {
+protected:
+    void start(const QString& settings = {}, const QString& commandLine = {}) {
+        installation = std::make_unique<AppInstallation>(settings);
+        app = installation->makeApp(commandLine);
+        ASSERT_TRUE(app->initInstance());
+        frame = app->mainFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    }
+    SensorComm& comm() { return app->sensorComm(); }
+    StatusBarLed* statusBar() { return frame->statusBar(); }
+
+    std::unique_ptr<AppInstallation> installation;
+    std::unique_ptr<VeltranoApp> app;
+    QPointer<MainFrame> frame;
+};
+
+}  // namespace
+
+TEST_F(ConnectedApp, AConnectShowsTheFirstPageWithAGreenLight) {
+    start();
+    EXPECT_EQ(frame->currentPage(), 0);
+    EXPECT_EQ(statusBar()->message(), "Communications established");
+    EXPECT_EQ(statusBar()->ledState(), 1);
+    EXPECT_EQ(statusBar()->portText(), "COM1");
+    EXPECT_FALSE(frame->busy());
+}
+
+TEST_F(ConnectedApp, CompletionsGoToThePageOnShowOnly) {
+    start();
+    comm().requestRead('D');
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->results.size() == 1; }));
+    EXPECT_EQ(installation->pages[0]->results, std::vector<int>{1});
+    frame->selectPage(3);
+    EXPECT_EQ(installation->pages[0]->left, 1);
+    comm().requestRead('Q');  // no such field: the read fails
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[3]->results.size() == 1; }));
+    EXPECT_EQ(installation->pages[3]->results, std::vector<int>{0});
+    EXPECT_EQ(installation->pages[0]->results.size(), 1u);
+}
+
+TEST_F(ConnectedApp, ASensorCommandReestablishesCommunications) {
+    start();
+    frame->onCommand(ID_SENSOR_CMD_Q);
+    EXPECT_EQ(frame->commState(), 2);
+    EXPECT_TRUE(frame->busy());
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->shown == 2; }));
+    EXPECT_EQ(frame->commState(), 3);
+    EXPECT_EQ(installation->pages[0]->left, 1);
+    EXPECT_FALSE(frame->busy());
+}
+
+TEST(Supervisor, AFailedConnectShowsNoPageAndFlashesRed) {
+    AppInstallation installation;
+    auto app = installation.makeApp();
+    installation.sensor(1)->setFault(SimFault::Silent);
+    ASSERT_TRUE(app->initInstance());
+    MainFrame* frame = app->mainFrame();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    EXPECT_EQ(frame->currentPage(), -1);
+    EXPECT_EQ(frame->statusBar()->message(), "Unable to establish communications with the sensor");
+    EXPECT_TRUE(frame->statusBar()->flashing());
+    // With no page on show a completion is dropped.
+    app->sensorComm().requestRead('D');
+    QTest::qWait(50);
+    for (auto* page : installation.pages) EXPECT_TRUE(page->results.empty());
+}
+
+TEST_F(ConnectedApp, ALostPortIsReopenedWhenItComesBack) {
+    start();
+    SimulatedSensor* sensor = installation->sensor(1);
+    sensor->setFault(SimFault::Vanish);
+    comm().requestRead('D');
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->reconnectCount() >= 3; }));
+    EXPECT_EQ(statusBar()->message(), "Lost communication with COM1, trying to reconnect...");
+    EXPECT_TRUE(statusBar()->flashing());
+    EXPECT_TRUE(frame->reconnectTimerOn());
+    sensor->setFault(SimFault::None);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->shown == 2; }));
+    EXPECT_EQ(frame->reconnectCount(), 0);
+    EXPECT_FALSE(frame->reconnectTimerOn());
+    EXPECT_EQ(statusBar()->ledState(), 1);
+    EXPECT_EQ(comm().getCommError(), 0);
+}
+
+TEST_F(ConnectedApp, ElevenFailedAttemptsAskTheUser) {
+    start();
+    installation->prompter.answers = {Prompter::Retry, Prompter::Cancel};
+    installation->sensor(1)->setFault(SimFault::Vanish);
+    comm().requestRead('D');
+    QString question = "Serial communications port COM1 no longer exists, please check the connection and retry.";
+    std::vector<std::pair<bool, int>> whenAsked;  // timer running, attempts made
+    installation->prompter.onMessage = [&](const QString& text) {
+        if (text == question) whenAsked.emplace_back(frame->reconnectTimerOn(), frame->reconnectCount());
+    };
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->prompter.shown.count(question) == 1; }));
+    ASSERT_EQ(whenAsked.size(), 1u);
+    EXPECT_EQ(whenAsked[0], std::make_pair(false, 11));
+    // Retry starts a new series of eleven; Cancel then closes the window.
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame.isNull(); }));
+    EXPECT_EQ(installation->prompter.shown.count(question), 2);
+    EXPECT_EQ(whenAsked.at(1), std::make_pair(false, 11));
+}
+
+TEST_F(ConnectedApp, ChoosingAnotherPortReopensAndShowsTheFirstPage) {
+    start();
+    installation->prompter.ports = {1, 2};
+    frame->onCommand(ID_SELECT_PORT);  // the same port: nothing changes
+    EXPECT_EQ(installation->pages[0]->shown, 1);
+    frame->onCommand(ID_SELECT_PORT);
+    EXPECT_EQ(comm().getPortNumber(), 2);
+    EXPECT_EQ(statusBar()->portText(), "COM2");
+    EXPECT_EQ(installation->pages[0]->shown, 2);
+}
+
+TEST_F(ConnectedApp, ClosingSwitchesTheSensorOffAndDetachesTheWindow) {
+    start();
+    SimulatedSensor* sensor = installation->sensor(1);
+    EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::SetUp);
+    frame->close();
+    EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::Off);
+    EXPECT_EQ(installation->pages[0]->left, 1);
+}
+
+TEST(Supervisor, ManualPowerWakesTheSensorTheUserSwitchesOn) {
+    AppInstallation installation("ManualPowerMode=1\n");
+    auto app = installation.makeApp();
+    installation.prompter.onMessage = [&](const QString& text) {
+        if (text.startsWith("Switch the sensor on now")) installation.sensor(1)->setRtsAsserted(false);
+    };
+    ASSERT_TRUE(app->initInstance());
+    MainFrame* frame = app->mainFrame();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    EXPECT_EQ(frame->currentPage(), 0);
+    EXPECT_EQ(app->sensorComm().getVersion(), "121A07");
+    EXPECT_EQ(app->sensorComm().getSensorType(), 2);
+    EXPECT_EQ(installation.prompter.shown.size(), 2);
+    EXPECT_FALSE(app->sensorComm().keepAliveRunning());
+}
+
+TEST(Supervisor, ManualPowerCancelReadsTheVersionWithoutWakeUps) {
+    AppInstallation installation("ManualPowerMode=1\n");
+    installation.prompter.answers = {Prompter::Cancel};
+    auto app = installation.makeApp();
+    ASSERT_TRUE(app->initInstance());
+    MainFrame* frame = app->mainFrame();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    EXPECT_EQ(installation.prompter.shown.size(), 1);  // no "switch on now"
+    EXPECT_EQ(frame->currentPage(), -1);             // the sensor stayed off
+    EXPECT_EQ(installation.sensor(1)->framesReceived(), 0);
+}
+
+TEST_F(ConnectedApp, ClicksAreIgnoredWhileBusy) {
+    start();
+    QListWidget* list = frame->navigationList();
+    frame->onSetBusy(1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(frame->currentPage(), 0);
+    frame->onSetBusy(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(frame->currentPage(), 2);
+    // A click on the page on show, or below the items, changes nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
+    EXPECT_EQ(installation->pages[2]->shown, 1);
+}
+
+TEST_F(ConnectedApp, TheRefreshButtonRereadsThePageOnShow) {
+    start();
+    QTest::mouseClick(frame->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->shown == 2; }));
+    EXPECT_EQ(installation->pages[0]->left, 0);
+}
+
+}  // namespace veltrano

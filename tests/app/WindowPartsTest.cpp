@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "AppTestSupport.h"
+#include "app/AboutDialog.h"
+#include "app/CommandIds.h"
+#include "app/MainFrameLayout.h"
+#include "app/MainMenu.h"
+#include "app/StatusBarLed.h"
+#include "contracts/BaseMenu.h"
+#include "contracts/LanguageManager.h"
+#include "core/comm/SensorComm.h"
+
+namespace veltrano {
+
+using test::AppInstallation;
+
+TEST(StatusBarLed, TheLedGoesGreyGreenOrFlashesRed) {
+    AppInstallation installation;  // for the catalogue
+    LanguageManager::instance().init(QString(VELTRANO_TEST_SHARE_DIR) + "/", "Veltrano");
+    ASSERT_EQ(LanguageManager::instance().loadLanguage(1), 1);
+    QWidget parent;
+    StatusBarLed bar(&parent);
+    EXPECT_EQ(bar.ledState(), -1);
+    bar.setLed(0);
+    EXPECT_TRUE(bar.flashing());
+    EXPECT_EQ(bar.shownImage(), StatusBarLed::Shown::Red);
+    EXPECT_EQ(bar.flashInterval(), 500);
+    bar.flashTick();
+    EXPECT_EQ(bar.shownImage(), StatusBarLed::Shown::Grey);
+    bar.setLed(0);  // the same state: the flashing goes on undisturbed
+    EXPECT_EQ(bar.shownImage(), StatusBarLed::Shown::Grey);
+    bar.flashTick();
+    EXPECT_EQ(bar.shownImage(), StatusBarLed::Shown::Red);
+    bar.setLed(1);
+    EXPECT_FALSE(bar.flashing());
+    EXPECT_EQ(bar.shownImage(), StatusBarLed::Shown::Green);
+    bar.setLed(2);
+    EXPECT_TRUE(bar.flashing());
+    EXPECT_EQ(bar.shownImage(), StatusBarLed::Shown::Red);
+    bar.setLed(-1);
+    EXPECT_EQ(bar.shownImage(), StatusBarLed::Shown::Grey);
+    EXPECT_EQ(bar.ledState(), -1);
+
+    EXPECT_EQ(StatusBarLed::paneWidths(1000), (QList<int>{20, 850, 130}));
+    bar.setPort(0);
+    EXPECT_EQ(bar.portText(), "No Port");
+    bar.setPort(12);
+    EXPECT_EQ(bar.portText(), "COM12");
+    LanguageManager::instance().shutDown();
+}
+
+TEST(MainFrameLayout, SplitsTheClientAreaByFifthsAndTenths) {
+    MainFrameLayout layout = MainFrameLayout::compute(QRect(0, 0, 1000, 701), 680);
+    EXPECT_EQ(layout.navigation, QRect(0, 0, 200, 680));
+    EXPECT_EQ(layout.page, QRect(200, 0, 800, 630));
+    EXPECT_EQ(layout.refreshButton, QRect(200, 630, 800, 50));
+    MainFrameLayout odd = MainFrameLayout::compute(QRect(0, 0, 999, 99), 80);
+    EXPECT_EQ(odd.page, QRect(199, 0, 800, 89));
+}
+
+namespace {
+
+struct Window {
+    explicit Window(const QString& settings = {}, const QString& commandLine = {}) : installation(settings) {
+        app = installation.makeApp(commandLine);
+        EXPECT_TRUE(app->initInstance());
+        frame = app->mainFrame();
+        EXPECT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    }
+    BaseMenu* popup(int index) { return frame->menu()->popups().at(static_cast<size_t>(index)); }
+
+    AppInstallation installation;
+    std::unique_ptr<VeltranoApp> app;
+    MainFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST(MainWindow, TheWindowLaysItsPartsOutByTheRule) {
+    Window window;
+    window.frame->resize(1000, 760);
+    QTest::qWait(20);
+    QRect client = window.frame->clientArea()->rect();
+    int statusTop = window.frame->statusBar()->geometry().top();
+    MainFrameLayout expected = MainFrameLayout::compute(client, statusTop);
+    EXPECT_EQ(window.frame->navigationList()->geometry(), expected.navigation);
+    EXPECT_EQ(window.frame->refreshButton()->geometry(), expected.refreshButton);
+    EXPECT_EQ(window.frame->page(0)->geometry(), expected.page);
+    EXPECT_EQ(window.frame->pageCount(), 5);
+    EXPECT_EQ(window.frame->navigationList()->count(), 5);
+}
+
+TEST(MainWindow, TheTemperaturePageIsListedOnlyWhenEnabled) {
+    Window window("EnableTempComp=1\n");
+    EXPECT_EQ(window.frame->pageCount(), 6);
+    EXPECT_EQ(window.frame->navigationList()->item(5)->text(), "Temperature Compensation");
+}
+
+TEST(MainMenu, ItemStatesFollowLanguagesAndSensorType) {
+    Window window;
+    BaseMenu* languages = window.popup(2);
+    window.frame->menu()->updateStates(languages);
+    auto state = [&](int id) {
+        QAction* action = window.frame->menu()->action(id);
+        return std::make_pair(action->isEnabled(), action->isChecked());
+    };
+    // Installed here: English (1) and German (2); English in use.
+    EXPECT_EQ(state(ID_LANGUAGE_1), std::make_pair(true, true));
+    EXPECT_EQ(state(ID_LANGUAGE_2), std::make_pair(true, false));
+    for (int id : {ID_LANGUAGE_4, ID_LANGUAGE_8, ID_LANGUAGE_16}) EXPECT_EQ(state(id), std::make_pair(false, false));
+    BaseMenu* sensor = window.popup(3);
+    window.frame->menu()->updateStates(sensor);
+    EXPECT_TRUE(window.frame->menu()->action(ID_SENSOR_CMD_E)->isEnabled());
+    EXPECT_TRUE(window.frame->menu()->action(ID_BACKUP_PARAMS)->isEnabled());
+    // The View popup holds the refresh item alone without the Vexal display.
+    EXPECT_EQ(window.popup(1)->actions().size(), 1);
+    EXPECT_EQ(window.frame->menu()->action(ID_VEXAL_INTERFACE), nullptr);
+}
+
+TEST(MainMenu, TypeOneSensorsGreyTheSensorCommands) {
+    Window window({}, "/CP:2");
+    ASSERT_EQ(window.app->sensorComm().getSensorType(), 1);
+    window.frame->menu()->updateStates(window.popup(3));
+    EXPECT_FALSE(window.frame->menu()->action(ID_SENSOR_CMD_E)->isEnabled());
+    EXPECT_FALSE(window.frame->menu()->action(ID_SENSOR_CMD_Q)->isEnabled());
+    EXPECT_TRUE(window.frame->menu()->action(ID_MANUAL_COMM)->isEnabled());
+}
+
+TEST(MainMenu, TheVexalEntryComesWithItsFlag) {
+    Window window("EnableVexal=1\n");
+    EXPECT_EQ(window.popup(1)->actions().size(), 3);
+    EXPECT_EQ(window.frame->menu()->action(ID_VEXAL_INTERFACE)->text(), "Vexal Interface");
+}
+
+TEST(MainMenu, ALanguageEntrySwitchesTheWholeWindowAndIsKept) {
+    Window window;
+    window.frame->onCommand(ID_LANGUAGE_2);
+    EXPECT_EQ(LanguageManager::instance().getCurrentLanguage(), 2);
+    EXPECT_EQ(window.frame->navigationList()->item(0)->text(), "Sensorinformation");
+    EXPECT_EQ(window.frame->refreshButton()->text(), "Aktualisieren");
+    EXPECT_EQ(window.frame->menu()->action(ID_EXIT)->text(), "Beenden");
+    EXPECT_EQ(window.frame->statusBar()->message(), "Verbindung aufgebaut");
+    window.frame->onCommand(ID_LANGUAGE_8);  // not installed: nothing changes
+    EXPECT_EQ(LanguageManager::instance().getCurrentLanguage(), 2);
+    window.app->exitInstance();
+    EXPECT_EQ(AppInstallation::profileValue("Language"), 2);
+}
+
+TEST(MainMenu, TheHelpCommandOpensTheGuideOfTheLanguage) {
+    Window window;
+    QString opened;
+    LanguageManager::instance().setHelpOpener([&](const QString& path) {
+        opened = path;
+        return true;
+    });
+    window.frame->onCommand(ID_HELP_CONTENTS);
+    EXPECT_TRUE(opened.endsWith("help/en/index.html")) << opened.toStdString();
+    LanguageManager::instance().setHelpFile(1, "help/xx/missing.html");
+    window.frame->onCommand(ID_HELP_CONTENTS);
+    EXPECT_EQ(window.installation.prompter.shown.last(), "The user guide for language 1 cannot be shown (error 2, detail 2).");
+    LanguageManager::instance().setHelpOpener(nullptr);
+}
+
+TEST(MainMenu, TheAboutBoxShowsTheVersion) {
+    Window window;
+    QString version, title;
+    QTimer::singleShot(50, [&] {
+        auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        version = qobject_cast<QLineEdit*>(about->getControl(1039))->text();
+        title = about->windowTitle();
+        about->accept();
+    });
+    window.frame->onCommand(ID_ABOUT);
+    EXPECT_EQ(version, "1.06");
+    EXPECT_EQ(title, "About Karsholt Veltrano");
+}
+
+}  // namespace veltrano
