@@ -56,3 +56,52 @@ TEST(StringCatalogue, RejectsALineWithoutAnId) {
 }
 
 }  // namespace veltrano
+
+namespace veltrano {
+
+TEST(EnglishCatalogue, HoldsEveryIdWithTheFixedTextsAndPlaceholders) {
+    const auto& english = StringCatalogue::english();
+    int count = 0;
+    for (int id = 100; id <= 265; ++id) {
+        bool used = (id <= 198) || (id >= 200 && id <= 219) || id == 228 || id == 235 || id >= 238;
+        EXPECT_EQ(english.text(id).has_value(), used) << id;
+        count += english.text(id).has_value();
+    }
+    EXPECT_EQ(count, 149);
+    const std::pair<int, const char*> fixed[] = {
+        {107, "Select Communications Port"}, {120, "Cancel"}, {122, "Data Format"}, {127, "Measurement Mode"},
+        {140, "Resolution"}, {141, "mm"}, {142, "Stroke Length"}, {153, "Advanced Measurement Setup"},
+        {155, "1 Magnet"}, {156, "2 Magnets"}, {157, "Normal Position Output"}, {158, "Differential Position"},
+        {159, "Velocity"}, {162, "No Extension"}, {163, "Parity"}, {164, "Temperature"}, {169, "Data Bits"},
+        {173, "Format"}, {174, "Measurement Direction"}, {176, "Error Skip Count"}, {177, "Number of Magnets"},
+        {178, "Extension"}, {179, "Unlock"}, {180, "Apply Changes"}, {185, "Calculate Offset"},
+        {186, "SE Distance"}, {187, "Dead Zone"}, {189, "Clear"}, {190, "Save To Disk"}, {215, "Sensor Type"},
+        {218, "About Karsholt Veltrano"}, {228, "Enter Password"}, {241, "OK"}, {246, "Vexal Interface"},
+        {248, "Send"}, {249, "Receive"}, {250, "Execute"}, {251, "Manual Communications"}, {262, "Magnet Position"},
+    };
+    for (const auto& [id, text] : fixed) EXPECT_EQ(english.text(id), std::optional<std::string>(text)) << id;
+    // Each text with placeholders formats with the arguments its users pass.
+    struct Placeholders {
+        int id;
+        std::vector<FormatArg> args;
+        const char* expected;
+    } filled[] = {
+        {114, {7LL}, "COM7"},
+        {123, {(long long)'D'}, "D"},
+        {124, {25LL}, "25"},
+        {125, {24LL}, "24"},
+        {167, {3LL}, "COM3"},
+        {170, {(long long)'N'}, "N"},
+        {192, {std::string("/tmp/x.dat"), 13LL}, "/tmp/x.dat"},
+        {239, {2LL, 3LL, 4LL}, "language 2"},
+        {247, {std::string("/dev/ttyS1"), 5LL}, "node 5"},
+        {260, {9LL}, "9"},
+    };
+    for (const auto& p : filled) {
+        std::string message = TextFormat::format(*english.text(p.id), p.args);
+        EXPECT_NE(message.find(p.expected), std::string::npos) << p.id << ": " << message;
+        EXPECT_EQ(message.find('%'), std::string::npos) << p.id << ": " << message;
+    }
+}
+
+}  // namespace veltrano
