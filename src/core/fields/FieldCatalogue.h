@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace veltrano {
+
+// The sensor's fields by type, and the conversions between counts and user units with their
+// exact constants. All arithmetic is in doubles; "truncated" drops the fraction toward zero.
+class FieldCatalogue {
+public:
+    // The fields a sensor type has: "DALFVUSPZN" for type 0, with "M" for type 1, with "JKO"
+    // for type 2; all of them for an unknown type (3).
+    static std::string fieldsOf(int sensorType);
+    static bool hasField(int sensorType, char field);
+    // The command that makes the sensor keep written values: 'C', 'E' for type 1, none (0) for type 3.
+    static char storeCommand(int sensorType);
+
+    // gradient ÷ (resolution × 1000) × 512, truncated.
+    static int calcScaleFactor(double gradientMetresPerSecond, double resolutionMm);
+    // Three segments with their borders at 300 and 600 mm, truncated.
+    static int calcLengthTiming(double lengthMm);
+    static int calcExtendedTiming(double lengthMm);
+    // offset ÷ resolution, truncated, then shifted left by the multiplier code (0x40: 1, 0x80: 2, 0xC0: 3).
+    static int calcOffsetCounts(double offsetMm, double resolutionMm, unsigned char multiplierCode);
+    static double countsToLength(int counts, double resolutionMm);
+};
+
+}  // namespace veltrano
