@@ -10,6 +10,7 @@ namespace {
 const std::map<std::string, CliStep::Kind> kCommands = {
     {"ports", CliStep::Kind::Ports}, {"connect", CliStep::Kind::Connect}, {"read", CliStep::Kind::Read},
     {"write", CliStep::Kind::Write}, {"store", CliStep::Kind::Store},     {"raw", CliStep::Kind::Raw},
+    {"info", CliStep::Kind::Info},
 };
 
 bool isCommand(const std::string& word) { return kCommands.count(word) != 0; }
@@ -153,6 +154,8 @@ and type; then the commands run in the order given, on that one connection.
 Commands:
   ports               list the serial ports: COM number, device, description
   connect             wake the sensor and print its version and type (always done first)
+  info                print the sensor information table: data format, resolution,
+                      length, version, gradient and the other fields, decoded
   read FIELD...       read fields and print each as "FIELD VALUE"; FIELD is a letter, e.g. read D A L
   write FIELD DATA    write a field (DATA: at most 8 characters, as a read returns them)
   store               make the sensor keep what was written (command C, or E for type 1);
@@ -173,6 +176,7 @@ Options:
 
 Examples:
   veltrano-cli ports
+  veltrano-cli --port 33 info
   veltrano-cli --port 33 read V D A
   veltrano-cli --port /dev/ttyUSB0 write A 00000005 store --log setup.log
   veltrano-cli --port sim:1 raw 56,41,0D

@@ -7,8 +7,13 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <thread>
 
 #include "core/config/RegistryConfig.h"
+#include "core/fields/SensorInfoTable.h"
+#include "core/platform/TimeScale.h"
+#include "core/text/StringCatalogue.h"
 #include "core/serial/SerialPortLister.h"
 #include "core/text/TextFormat.h"
 
@@ -111,6 +116,7 @@ int CliSession::runStep(const CliStep& step) {
     case CliStep::Kind::Write: return writeField(step.arguments[0], step.arguments[1]);
     case CliStep::Kind::Store: return store();
     case CliStep::Kind::Raw: return rawExchange(step.arguments[0]);
+    case CliStep::Kind::Info: return info();
     }
     return kExitUsage;
 }
@@ -169,6 +175,36 @@ int CliSession::rawExchange(const std::string& text) {
     std::string line;
     for (size_t i = 0; i < reply.size(); ++i) line += (i ? "," : "") + TextFormat::printf("%02X", reply[i]);
     out_ << (reply.empty() ? "(nothing received)" : line) << "\n";
+    return kExitOk;
+}
+
+int CliSession::info() {
+    auto text = [](int id) { return StringCatalogue::english().text(id).value_or(""); };
+    int type = comm_->getSensorType();
+    std::map<int, std::string> values;
+    const std::string& order = SensorInfoTable::readOrder();
+    for (int step = 0; step < SensorInfoTable::readsFor(type); ++step) {
+        if (step) std::this_thread::sleep_for(TimeScale::scaledMs(100));  // the sensor's pace between reads
+        char field = order[static_cast<size_t>(step)];
+        comm_->requestRead(static_cast<uint8_t>(field));
+        auto result = awaitCompletion();
+        if (host_.linkLost()) return fail(kExitLinkFailed, std::string("the port failed while reading field ") + field);
+        if (!result || *result != 1)
+            return fail(kExitReadFailed, TextFormat::format(text(123), {static_cast<long long>(field)}));
+        for (auto& [row, value] : SensorInfoTable::decode(field, comm_->getReply(), text)) values[row] = value;
+    }
+    for (int row : SensorInfoTable::absentRows(type)) values[row] = text(152);
+    const auto& rows = SensorInfoTable::rows();
+    for (int row = 0; row < SensorInfoTable::kRows; ++row) {
+        const auto& layout = rows[static_cast<size_t>(row)];
+        if (layout.labelId == 0) {
+            out_ << "\n";
+            continue;
+        }
+        std::string unit = layout.unitId ? text(layout.unitId) : std::string();
+        out_ << std::left << std::setw(28) << text(layout.labelId) << std::setw(unit.empty() ? 0 : 48) << values[row];
+        out_ << unit << "\n";
+    }
     return kExitOk;
 }
 

@@ -28,6 +28,7 @@ private:
     int writeField(const std::string& field, const std::string& data);
     int store();
     int rawExchange(const std::string& bytes);
+    int info();
     std::optional<int> awaitCompletion();
     int saveLog();
     int fail(int code, const std::string& message);

@@ -137,3 +137,24 @@ TEST(CliSession, RawExchangePrintsTheBytesThatCameBack) {
 }
 
 }  // namespace veltrano::cli
+
+namespace veltrano::cli {
+
+TEST(CliSession, InfoPrintsTheDecodedTableForTheSensorType) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    CliRun run = runCli({"--port", "sim:1", "info"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    for (const char* line : {"Data Format                 24 Bit, Binary Code\n",
+                             "Resolution                  0.005                                           mm\n",
+                             "Stroke Length               1000                                            mm\n",
+                             "Extended Timing             06A9                                            hex\n",
+                             "Factory Selector            Not available                                   hex\n",
+                             "Advanced Measurement Setup  Not available\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+
+    CliRun failed = runCli({"--port", "sim:2", "--sim-fault", "silent", "--no-connect", "info"});
+    EXPECT_EQ(failed.status, kExitReadFailed);
+    EXPECT_NE(failed.err.find("Unable to read sensor field D."), std::string::npos) << failed.err;
+}
+
+}  // namespace veltrano::cli
