@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include "Prompter.h"
+#include "contracts/Prompter.h"
 #include "contracts/LanguageManager.h"
 #include "pages/MainWindowMessages.h"
 

@@ -12,7 +12,7 @@
 #include "BusyInputFilter.h"
 #include "CommandIds.h"
 #include "MainMenu.h"
-#include "Prompter.h"
+#include "contracts/Prompter.h"
 #include "StatusBarLed.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/ProcessDelay.h"
@@ -21,6 +21,8 @@
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 #include "pages/MainWindowMessages.h"
+#include "pages/OutputSetupPage.h"
+#include "pages/SensorInfoPage.h"
 #include "pages/SensorPage.h"
 
 namespace veltrano {
@@ -47,7 +49,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
     reconnectTimer_.setInterval(static_cast<int>(std::max<long long>(1, TimeScale::scaledMs(kReconnectPeriodMs).count() / 1000)));
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainFrame::reconnectTick);
     busyFilter_ = new BusyInputFilter(this);
-    if (!pageFactory_) pageFactory_ = [](int) { return new SensorPage(); };
+    if (!pageFactory_) pageFactory_ = [this](int index) { return makePage(index); };
 }
 
 MainFrame::~MainFrame() {
@@ -62,6 +64,14 @@ void MainFrame::readFeatureFlags() {
     manualPowerMode_ = static_cast<int>(config.getValue("ManualPowerMode", 0L));
     enableVexal_ = static_cast<int>(config.getValue("EnableVexal", 0L));
     enableTempComp_ = static_cast<int>(config.getValue("EnableTempComp", 0L));
+}
+
+SensorPage* MainFrame::makePage(int index) {
+    switch (index) {
+    case 0: return new SensorInfoPage();
+    case 2: return new OutputSetupPage(prompter_);
+    default: return new SensorPage();  // the pages of later versions
+    }
 }
 
 QString MainFrame::text(int id) const { return LanguageManager::instance().string(id); }

@@ -68,6 +68,7 @@ protected:
 
 private:
     void readFeatureFlags();
+    SensorPage* makePage(int index);
     void createNavigationList();
     void createPages();
     void layoutClient();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "contracts/Prompter.h"
 
 namespace veltrano {
 

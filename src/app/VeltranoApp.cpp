@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "Profile.h"
-#include "Prompter.h"
+#include "contracts/Prompter.h"
 #include "StartupOptions.h"
 #include "contracts/LanguageManager.h"
 #include "core/config/RegistryConfig.h"

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 namespace veltrano {
 
@@ -18,6 +19,7 @@ void post(const char* slot, Args... args) {
 
 void MainWindowMessages::setMainWindow(QObject* window) { g_mainWindow = window; }
 QObject* MainWindowMessages::mainWindow() { return g_mainWindow.data(); }
+QWidget* MainWindowMessages::mainWindowWidget() { return qobject_cast<QWidget*>(g_mainWindow.data()); }
 
 void MainWindowMessages::postBusy(int on) { post("onSetBusy", Q_ARG(int, on)); }
 void MainWindowMessages::postStatus(const QString& text) { post("onSetStatus", Q_ARG(QString, text)); }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QObject;
+class QWidget;
 
 namespace veltrano {
 
@@ -15,6 +16,8 @@ public:
     // onSetStatus(QString), onSetLed(int), onCommLost() and onEstablishComm().
     static void setMainWindow(QObject* window);
     static QObject* mainWindow();
+    // The main window as the parent of dialogs and message boxes (nullptr before it exists).
+    static QWidget* mainWindowWidget();
 
     static void postBusy(int on);        // WM_SET_BUSY
     static void postStatus(const QString& text);  // WM_SET_STATUS

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/Prompter.h"
+#include "contracts/Prompter.h"
 #include "app/VeltranoApp.h"
 #include "core/serial/SystemPortOpener.h"
 #include "pages/SensorPage.h"

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "SensorPage.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace veltrano {
+
+class Prompter;
+
+// How the sensor forms its SSI word and measures: word length, code, direction, mode,
+// resolution, error skip count and, for type 2, the measurement set-up. Read when shown,
+// checked and written field by field on Apply, then stored.
+class OutputSetupPage : public SensorPage {
+    Q_OBJECT
+public:
+    explicit OutputSetupPage(Prompter& prompter);
+
+    void getCurrentValues() override;
+    void onCommComplete(int result) override;
+    void setupTranslationMap() override;
+
+    enum Mode { Reading = 0, Writing = 1, Storing = 2 };
+    int mode() const { return mode_; }
+    bool unlocked() const { return unlocked_ != 0; }
+
+    // The controls, for the window and the tests.
+    QComboBox* dataBitsChoice() const { return dataBits_; }
+    QComboBox* outputCodeChoice() const { return outputCode_; }
+    QComboBox* directionChoice() const { return direction_; }
+    QComboBox* measurementModeChoice() const { return measurementMode_; }
+    QComboBox* resolutionChoice() const { return resolution_; }
+    QLineEdit* errorSkipBox() const { return errorSkip_; }
+    QPushButton* applyButton() const { return apply_; }
+    QPushButton* unlockButton() const { return unlock_; }
+    QRadioButton* radio(int controlId) const;
+    QGroupBox* advancedGroup() const { return advanced_; }
+
+    void apply();
+    void unlock();
+
+private:
+    void buildControls();
+    void fillChoices();
+    void enableApply();
+    void coupleMagnets();
+    void clearSelections();
+    void readNext();
+    void decode(char field, const std::string& reply);
+    std::string encode(char field);
+    void writeNext();
+    void endSequence(int statusId);
+    void fail(int stringId, char field);
+    bool checkEntries();
+    bool refuse(int stringId, QWidget* focus);
+    bool valuesRead() const;
+    int checkedValue(int firstId, int count) const;
+
+    Prompter& prompter_;
+    int step_ = 0;
+    int mode_ = Reading;
+    QComboBox* dataBits_;
+    QComboBox* outputCode_;
+    QComboBox* direction_;
+    QComboBox* measurementMode_;
+    QComboBox* resolution_;
+    QLineEdit* errorSkip_;
+    QPushButton* apply_;
+    QPushButton* unlock_;
+    QGroupBox* dataFormat_;
+    QGroupBox* advanced_;
+    QGroupBox* magnets_;
+    QGroupBox* extension_;
+    QGroupBox* measurement_;
+    std::map<int, QRadioButton*> radios_;
+    std::map<int, QLabel*> labels_;
+    QButtonGroup* magnetGroup_;
+    QButtonGroup* extensionGroup_;
+    QButtonGroup* measurementGroup_;
+
+    int unlocked_ = 0;
+    int valuesLoaded_ = 0;
+    int parityRead_ = 0;
+    int modeBitRead_ = 0;
+    unsigned char multiplierBits_ = 0;
+    unsigned char directionRead_ = 0;
+    double gradient_ = 0.0;
+    double offset_ = 0.0;
+    double resolutionMm_ = 0.0;
+    double length_ = 0.0;
+    // What the sensor holds, so that a value the user did not change goes back as read.
+    int offsetCountsRead_ = 0;
+    int resolutionRead_ = -1;
+    bool offsetEdited_ = false;
+    int resolutionWritten_ = 0;
+    int offsetCountsWritten_ = 0;
+};
+
+}  // namespace veltrano

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SensorPage.h"
+
+class QTableWidget;
+
+namespace veltrano {
+
+// The sensor's identity and configuration as a read-only table, read afresh each time the
+// page is shown: up to fourteen fields, one after the other, 100 ms apart.
+class SensorInfoPage : public SensorPage {
+    Q_OBJECT
+public:
+    SensorInfoPage();
+    void getCurrentValues() override;
+    void onCommComplete(int result) override;
+
+    QTableWidget* table() const { return table_; }
+    int step() const { return step_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void retranslateTable();
+    void setValue(int row, const QString& text);
+    void fitColumns();
+
+    QTableWidget* table_;
+    int step_ = 0;
+};
+
+}  // namespace veltrano
