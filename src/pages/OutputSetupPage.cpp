@@ -58,7 +58,7 @@ void OutputSetupPage::buildControls() {
     auto choice = [this](int id) {
         auto* combo = new QComboBox(this);
         setControlId(combo, id);
-        connect(combo, &QComboBox::currentIndexChanged, this, &OutputSetupPage::enableApply);
+        connect(combo, &QComboBox::activated, this, &OutputSetupPage::enableApply);  // the user's choices only
         return combo;
     };
     dataFormat_ = new QGroupBox(QStringLiteral("Data Format"), this);

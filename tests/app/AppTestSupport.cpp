@@ -11,17 +11,20 @@ AppInstallation::AppInstallation(const QString& extraSettings, bool withPath, bo
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profileDir_.path());
     QString content = QStringLiteral("[Karsholt Systems\\Veltrano]\n");
     if (withPath) content += QStringLiteral("Path=%1\n").arg(VELTRANO_TEST_SHARE_DIR);
+    content += QStringLiteral("UnlockPassword=sha256:5f1c9e2a7b3d4086:"
+                              "bab41dfb6dba1cd826cd78c3f1e484809f810c951eeb8aa296eaaafdedbcc829\n");
     content += extraSettings;
     if (withHelp)
         content += QStringLiteral("[Karsholt Systems\\Veltrano\\Help Files]\nLang1=help/en/index.html\nLang2=help/de/index.html\n");
-    content += QStringLiteral("[Karsholt Systems\\Veltrano\\Ports]\nCOM1=sim:2\nCOM2=sim:1\nCOM7=/dev/nonexistent-veltrano\n");
+    content += QStringLiteral("[Karsholt Systems\\Veltrano\\Ports]\nCOM1=sim:2\nCOM2=sim:1\nCOM3=sim:0\n"
+                              "COM7=/dev/nonexistent-veltrano\n");
     content += QString::fromStdString(ScopedSettings::standardBounds());
     settings_ = std::make_unique<ScopedSettings>(content.toStdString());
 }
 
 AppInstallation::~AppInstallation() = default;
 
-std::unique_ptr<VeltranoApp> AppInstallation::makeApp(const QString& commandLine) {
+std::unique_ptr<VeltranoApp> AppInstallation::makeApp(const QString& commandLine, bool realPages) {
     PortMap map;
     map.loadFromSettings();
     auto opener = std::make_unique<SystemPortOpener>(map);
@@ -32,6 +35,7 @@ std::unique_ptr<VeltranoApp> AppInstallation::makeApp(const QString& commandLine
         pages.push_back(page);
         return page;
     };
+    if (realPages) return std::make_unique<VeltranoApp>(commandLine, prompter, std::move(opener));
     return std::make_unique<VeltranoApp>(commandLine, prompter, std::move(opener), factory);
 }
 

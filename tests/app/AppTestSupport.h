@@ -68,7 +68,8 @@ public:
     explicit AppInstallation(const QString& extraSettings = {}, bool withPath = true, bool withHelp = true);
     ~AppInstallation();
 
-    std::unique_ptr<VeltranoApp> makeApp(const QString& commandLine = {});
+    // With `realPages` the window gets the program's own pages; otherwise recording pages.
+    std::unique_ptr<VeltranoApp> makeApp(const QString& commandLine = {}, bool realPages = false);
     SimulatedSensor* sensor(int port) { return opener_ ? opener_->simulatedSensor(port) : nullptr; }
     std::vector<RecordingPage*> pages;
     ScriptedPrompter prompter;

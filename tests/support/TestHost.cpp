@@ -57,11 +57,12 @@ ScopedSettings::ScopedSettings(const std::string& content) {
     ::close(fd);
     path_ = pattern;
     std::ofstream(path_) << content;
+    previous_ = RegistryConfig::settingsPathOverride();
     RegistryConfig::setSettingsPathOverride(path_);
 }
 
 ScopedSettings::~ScopedSettings() {
-    RegistryConfig::setSettingsPathOverride("");
+    RegistryConfig::setSettingsPathOverride(previous_);
     std::remove(path_.c_str());
 }
 

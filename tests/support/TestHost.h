@@ -56,6 +56,7 @@ public:
 
 private:
     std::string path_;
+    std::string previous_;
 };
 
 }  // namespace veltrano::test

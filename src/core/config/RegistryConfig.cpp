@@ -31,6 +31,11 @@ std::string RegistryConfig::settingsPath() {
     return VELTRANO_SYSTEM_SETTINGS;
 }
 
+std::string RegistryConfig::settingsPathOverride() {
+    std::lock_guard<std::mutex> lock(g_overrideLock);
+    return g_override;
+}
+
 void RegistryConfig::setSettingsPathOverride(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_overrideLock);
     g_override = path;

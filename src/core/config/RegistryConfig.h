@@ -22,6 +22,7 @@ public:
     // The file in use: an override set here, else VELTRANO_SETTINGS, else the installed one.
     static std::string settingsPath();
     static void setSettingsPathOverride(const std::string& path);
+    static std::string settingsPathOverride();
 
     // The INI section a registry key path maps to; empty when the path is not under HKLM\SOFTWARE.
     static std::string sectionForKey(const std::string& keyPath);

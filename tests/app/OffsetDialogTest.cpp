@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QApplication>
+#include <QLineEdit>
+
+#include "AppTestSupport.h"
+#include "contracts/LanguageManager.h"
+#include "pages/UnlockPassword.h"
+#include "tools/CalcOffsetDialog.h"
+#include "tools/SensorPackageList.h"
+
+namespace veltrano {
+
+namespace {
+
+QString packages(std::initializer_list<std::tuple<int, const char*, const char*, const char*>> entries) {
+    QString text;
+    for (const auto& [n, name, se, zone] : entries)
+        text += QStringLiteral("[Karsholt Systems\\Veltrano\\Package Parameters\\Package%1]\nName=%2\nSEDistance=%3\nInactiveZone=%4\n")
+                    .arg(n).arg(name, se, zone);
+    return text;
+}
+
+struct Language {
+    Language() {
+        LanguageManager::instance().init(QString(VELTRANO_TEST_SHARE_DIR) + "/", "Veltrano");
+        LanguageManager::instance().loadLanguage(1);
+    }
+    ~Language() { LanguageManager::instance().shutDown(); }
+};
+
+}  // namespace
+
+TEST(SensorPackageList, StopsAtTheFirstGapAndKeepsTheLaterOfTwoNames) {
+    test::AppInstallation installation(packages({{0, "Rod", "30", "63.5"}, {1, "Profile", "25", "50"},
+                                                 {2, "Rod", "31", "64"}, {4, "Flat", "20", "40"}}));
+    SensorPackageList list;
+    std::vector<std::tuple<std::string, double, double>> walked;
+    std::string name;
+    double se = 0, zone = 0;
+    while (list.nextPackage(name, se, zone)) walked.emplace_back(name, se, zone);
+    EXPECT_EQ(walked, (std::vector<std::tuple<std::string, double, double>>{{"Profile", 25, 50}, {"Rod", 31, 64}}));
+    EXPECT_EQ(list.nextPackage(name, se, zone), 1);  // the walk starts over
+}
+
+TEST(CalcOffsetDialog, ComputesTheOffsetForEitherDirection) {
+    Language language;
+    test::AppInstallation installation(packages({{0, "Rod", "30", "63.5"}}));
+    test::ScriptedPrompter prompter;
+
+    CalcOffsetDialog near(nullptr, 0, 500.0, prompter);
+    EXPECT_FALSE(near.strokeLengthBox()->isEnabled());
+    EXPECT_FALSE(near.deadZoneBox()->isEnabled());
+    near.seDistanceBox()->setText("30.5");
+    near.accept();
+    EXPECT_EQ(near.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(near.getOffset(), -30.5);
+
+    CalcOffsetDialog far(nullptr, 1, 500.0, prompter);
+    EXPECT_EQ(far.strokeLengthBox()->text(), "500.0");
+    far.packageBox()->setCurrentIndex(far.packageBox()->findText("Rod"));
+    EXPECT_EQ(far.seDistanceBox()->text(), "30.000");
+    EXPECT_EQ(far.deadZoneBox()->text(), "63.500");
+    far.accept();
+    EXPECT_DOUBLE_EQ(far.getOffset(), 593.5);
+
+    CalcOffsetDialog empty(nullptr, 1, 0.0, prompter);
+    EXPECT_TRUE(empty.strokeLengthBox()->text().isEmpty());
+    empty.seDistanceBox()->setText("30");
+    empty.strokeLengthBox()->setText("500");
+    empty.show();
+    empty.accept();
+    EXPECT_EQ(prompter.shown.last(), "Please make a choice or enter a value here before applying the changes.");
+    EXPECT_TRUE(empty.isVisible());  // stays open
+    EXPECT_EQ(empty.focusWidget(), empty.deadZoneBox());
+}
+
+TEST(UnlockPassword, MatchesTheSaltedDigestWhateverTheCase) {
+    test::AppInstallation installation;
+    EXPECT_EQ(UnlockPassword::check("TRIMBOXEN"), UnlockPassword::Result::Match);
+    EXPECT_EQ(UnlockPassword::check("TrimBoxen"), UnlockPassword::Result::Match);
+    EXPECT_EQ(UnlockPassword::check("TRIMBOXE"), UnlockPassword::Result::Mismatch);
+    EXPECT_EQ(UnlockPassword::settingFor("trimboxen", "5f1c9e2a7b3d4086"),
+              "sha256:5f1c9e2a7b3d4086:bab41dfb6dba1cd826cd78c3f1e484809f810c951eeb8aa296eaaafdedbcc829");
+    test::ScopedSettings none("[Karsholt Systems\\Veltrano]\nPath=/x\n");
+    EXPECT_EQ(UnlockPassword::check("TRIMBOXEN"), UnlockPassword::Result::NotConfigured);
+}
+
+}  // namespace veltrano

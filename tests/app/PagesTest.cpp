@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "AppTestSupport.h"
+#include "app/StatusBarLed.h"
+#include "core/comm/SensorComm.h"
+#include "core/sim/SensorFactoryValues.h"
+#include "pages/OutputSetupPage.h"
+#include "pages/PasswordDialog.h"
+#include "pages/SensorInfoPage.h"
+#include "tools/CalcOffsetDialog.h"
+
+namespace veltrano {
+
+using test::AppInstallation;
+
+namespace {
+
+constexpr int kInfoPage = 0;
+constexpr int kOutputPage = 2;
+
+// The program with its own pages, connected to the simulated sensor of a port
+// (COM1 type 2, COM2 type 1, COM3 type 0).
+class PageWindow : public ::testing::Test {
+protected:
+    void start(int port, const QString& settings = {}) {
+        app.reset();
+        installation.reset();
+        installation = std::make_unique<AppInstallation>(settings);
+        app = installation->makeApp(QStringLiteral("/CP:%1").arg(port), /*realPages=*/true);
+        ASSERT_TRUE(app->initInstance());
+        frame = app->mainFrame();
+        ASSERT_TRUE(waitForStatus("Done"));  // the information page has read the sensor
+        sensor = installation->sensor(port);
+    }
+    // Waits until the status bar says `text` and no request runs any more.
+    bool waitForStatus(const QString& text) {
+        return AppInstallation::waitFor([&] { return status() == text && !frame->busy(); });
+    }
+    // Runs `action`, which starts a sequence, and waits for the sequence's last status.
+    bool runSequence(const std::function<void()>& action, const QString& finalStatus = "Done") {
+        frame->statusBar()->setMessage(QString());
+        action();
+        return waitForStatus(finalStatus);
+    }
+    QString status() { return frame->statusBar()->message(); }
+    SensorInfoPage* infoPage() { return static_cast<SensorInfoPage*>(frame->page(kInfoPage)); }
+    OutputSetupPage* outputPage() { return static_cast<OutputSetupPage*>(frame->page(kOutputPage)); }
+    std::vector<std::string> transmitted() {
+        std::vector<std::string> lines;
+        for (const auto& line : app->sensorComm().getLog()->lines())
+            if (line.rfind("TX: ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    void showOutputPage() {
+        ASSERT_TRUE(runSequence([&] { frame->selectPage(kOutputPage); }));
+        app->sensorComm().getLog()->clear();
+    }
+    bool applyAndWait(const QString& finalStatus = "Done") {
+        return runSequence([&] { outputPage()->apply(); }, finalStatus);
+    }
+    static bool hasFocus(QWidget* widget) { return widget->window()->focusWidget() == widget; }
+    // Runs `act` on the next modal dialog that opens.
+    static void onNextDialog(std::function<void(QWidget*)> act) {
+        QTimer::singleShot(30, [act] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
+        });
+    }
+
+    std::unique_ptr<AppInstallation> installation;
+    std::unique_ptr<VeltranoApp> app;
+    MainFrame* frame = nullptr;
+    SimulatedSensor* sensor = nullptr;
+};
+
+std::string readLine(char field) { return std::string("TX: [") + QString::asprintf("%02X", field).toStdString() + "][Get][TERM]"; }
+
+}  // namespace
+
+TEST_F(PageWindow, TheInformationPageFillsEveryRowTheTypeHas) {
+    struct Case {
+        int port;
+        int reads;
+        std::map<int, QString> values;
+    } cases[] = {
+        {3, 10, {{3, "0.010"}, {4, "500"}, {13, "000190"}, {14, "Not available"}, {17, "Not available"}}},
+        {2, 11, {{3, "0.005"}, {4, "1000"}, {14, "06A9"}, {15, "Not available"}, {16, "Not available"}}},
+        {1, 14, {{0, "25 Bit, Binary Code"}, {3, "0.002"}, {16, "1 Magnet, Normal Position Output, No Extension"}, {17, "0003E8"}}},
+    };
+    for (const auto& c : cases) {
+        start(c.port);
+        EXPECT_EQ(status(), "Done");
+        std::vector<std::string> reads;
+        for (const auto& line : transmitted()) reads.push_back(line);
+        ASSERT_EQ(reads.size(), static_cast<size_t>(1 + c.reads)) << c.port;  // the version read, then the page
+        for (int i = 0; i < c.reads; ++i) EXPECT_EQ(reads[static_cast<size_t>(1 + i)], readLine("DALFVUSPZNMJKO"[i]));
+        for (const auto& [row, value] : c.values) EXPECT_EQ(infoPage()->table()->item(row, 1)->text(), value) << row;
+        EXPECT_EQ(infoPage()->table()->item(9, 0)->text(), "Gradient");
+        EXPECT_EQ(infoPage()->table()->item(9, 2)->text(), "m/s (us/in)");
+    }
+}
+
+TEST_F(PageWindow, AFailedReadStopsTheInformationPageAndNamesTheField) {
+    start(1);
+    sensor->setFault(SimFault::Silent);
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(1040); }, "Unable to read sensor field D."));  // refresh
+    for (int row = 0; row < 18; ++row) EXPECT_TRUE(infoPage()->table()->item(row, 1)->text().isEmpty()) << row;
+    EXPECT_TRUE(frame->statusBar()->flashing());
+    EXPECT_FALSE(frame->busy());
+}
+
+TEST_F(PageWindow, TheOutputPageReadsItsFieldsByType) {
+    struct Case {
+        int port;
+        std::string fields;
+        bool advanced;
+    } cases[] = {{3, "DAUNL", false}, {2, "DAUNL", false}, {1, "DAUNLK", true}};
+    for (const auto& c : cases) {
+        start(c.port);
+        app->sensorComm().getLog()->clear();
+        ASSERT_TRUE(runSequence([&] { frame->selectPage(kOutputPage); }));
+        std::vector<std::string> expected;
+        for (char field : c.fields) expected.push_back(readLine(field));
+        EXPECT_EQ(transmitted(), expected) << c.port;
+        EXPECT_EQ(outputPage()->advancedGroup()->isVisibleTo(outputPage()), c.advanced);
+        EXPECT_FALSE(outputPage()->applyButton()->isEnabled());
+    }
+    // Type 2: the set-up word of the simulated sensor, 000001.
+    EXPECT_TRUE(outputPage()->radio(1017)->isChecked());
+    EXPECT_FALSE(outputPage()->radio(1018)->isEnabled());
+    EXPECT_TRUE(outputPage()->radio(1021)->isChecked());
+    EXPECT_TRUE(outputPage()->radio(1025)->isChecked());
+    EXPECT_EQ(outputPage()->errorSkipBox()->text(), "8");  // 08 hex, shown as the decimal byte
+}
+
+TEST_F(PageWindow, ApplyWithNothingChangedLeavesEveryStoredFieldAsItWas) {
+    struct Case {
+        int port;
+        std::vector<std::string> writes;
+        char store;
+    } cases[] = {
+        {3, {"TX: [44][Set][30][32][30][35][31][39][TERM]", "TX: [41][Set][30][30][30][30][30][30][31][30][TERM]",
+             "TX: [53][Set][30][32][33][36][30][30][TERM]", "TX: [4E][Set][30][30][30][31][39][30][TERM]"}, 'C'},
+        {2, {}, 'E'},
+        {1, {}, 'C'},
+    };
+    for (const auto& c : cases) {
+        start(c.port);
+        auto before = sensor->storedFields();
+        // The sensor's offset FFFC18 (-1000 counts) and a multiplier: the count must not drift.
+        showOutputPage();
+        outputPage()->applyButton()->setEnabled(true);
+        ASSERT_TRUE(applyAndWait());
+        EXPECT_EQ(status(), "Done") << c.port;
+        auto sent = transmitted();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), std::string("TX: [") + QString::asprintf("%02X", c.store).toStdString() + "][Set][TERM]");
+        if (!c.writes.empty()) {
+            EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.end() - 1), c.writes);
+        }
+        EXPECT_EQ(sensor->storedFields(), before) << c.port;
+        EXPECT_FALSE(outputPage()->applyButton()->isEnabled());
+    }
+}
+
+TEST_F(PageWindow, ChangingTheResolutionReexpressesTheOffset) {
+    start(2);
+    sensor->setStoredField('N', "FFFF38");
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(1039); }));  // reconnect: the sensor restarts with the offset
+    showOutputPage();
+    selectComboItemByData(outputPage()->resolutionChoice(), 10);
+    ASSERT_TRUE(applyAndWait());
+    EXPECT_EQ(sensor->storedField('A'), "00000010");
+    EXPECT_EQ(sensor->storedField('N'), "FFFF9C");  // -200 counts at 0.005 mm are -100 at 0.010 mm
+    EXPECT_EQ(sensor->storedField('S'), "023600");
+}
+
+TEST_F(PageWindow, ApplyChecksItsEntriesInOrder) {
+    start(3);  // type 0
+    showOutputPage();
+    auto& shown = installation->prompter.shown;
+    auto check = [&](const std::function<void()>& change, const QString& message, QWidget* focus) {
+        ASSERT_TRUE(runSequence([&] { frame->onCommand(1040); }));
+        change();
+        int before = static_cast<int>(shown.size());
+        app->sensorComm().getLog()->clear();
+        outputPage()->apply();
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_EQ(shown.last(), message);
+        EXPECT_TRUE(transmitted().empty());
+        if (focus) {
+            EXPECT_TRUE(hasFocus(focus)) << message.toStdString();
+        }
+    };
+    QString missing = "Please make a choice or enter a value here before applying the changes.";
+    auto* page = outputPage();
+    page->errorSkipBox()->setEnabled(true);  // as after Unlock: a locked box cannot take the focus
+    check([&] { page->resolutionChoice()->setCurrentIndex(-1); }, missing, page->resolutionChoice());
+    check([&] { page->errorSkipBox()->clear(); }, missing, page->errorSkipBox());
+    check([&] { page->errorSkipBox()->setText("300"); }, "The error skip count must be a number from 0 to 255.",
+          page->errorSkipBox());
+    check([&] { selectComboItemByData(page->resolutionChoice(), 5); },
+          "This sensor type supports resolutions of 0.010 mm and coarser only.", page->resolutionChoice());
+    check([&] { selectComboItemByData(page->measurementModeChoice(), 1); },
+          "This sensor type does not support this measurement mode.", page->measurementModeChoice());
+}
+
+TEST_F(PageWindow, DirectionAndModeTogetherAreRefusedOnLaterTypes) {
+    start(2);
+    showOutputPage();
+    selectComboItemByData(outputPage()->directionChoice(), 1);
+    selectComboItemByData(outputPage()->measurementModeChoice(), 1);
+    outputPage()->apply();
+    EXPECT_EQ(installation->prompter.shown.last(), "Reverse direction cannot be combined with this measurement mode.");
+}
+
+TEST_F(PageWindow, ANewDirectionAsksForTheOffsetAndCancelWritesNothing) {
+    start(2);
+    showOutputPage();
+    selectComboItemByData(outputPage()->directionChoice(), 1);
+    onNextDialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    outputPage()->apply();
+    EXPECT_TRUE(transmitted().empty());
+    EXPECT_TRUE(installation->prompter.shown.isEmpty());
+
+    double strokeShown = 0;
+    onNextDialog([&](QWidget* dialog) {
+        auto* offset = qobject_cast<CalcOffsetDialog*>(dialog);
+        ASSERT_NE(offset, nullptr);
+        strokeShown = offset->strokeLengthBox()->text().toDouble();
+        offset->seDistanceBox()->setText("30");
+        offset->deadZoneBox()->setText("63,5");
+        offset->accept();
+    });
+    ASSERT_TRUE(applyAndWait());
+    EXPECT_EQ(strokeShown, 1000.0);
+    EXPECT_EQ(sensor->storedField('D'), "010A18");
+    // 30 + 1000 + 63.5 = 1093.5 mm at 0.005 mm: 218700 counts.
+    EXPECT_EQ(sensor->storedField('N'), "03564C");
+}
+
+TEST_F(PageWindow, TheParityAndModeQuestionsCanStopApply) {
+    start(1);
+    showOutputPage();
+    installation->prompter.answers = {Prompter::No};
+    outputPage()->radio(1022)->click();
+    outputPage()->apply();
+    EXPECT_EQ(installation->prompter.shown.last(), "The sensor has not used parity so far. Switch parity on?");
+    EXPECT_TRUE(transmitted().empty());
+    installation->prompter.answers = {Prompter::Yes};
+    ASSERT_TRUE(applyAndWait());
+    EXPECT_EQ(sensor->storedField('K'), "010001");
+}
+
+TEST_F(PageWindow, TheMagnetsFollowTheMeasurementMode) {
+    start(1);
+    showOutputPage();
+    outputPage()->radio(1026)->click();
+    EXPECT_TRUE(outputPage()->radio(1018)->isChecked());
+    EXPECT_FALSE(outputPage()->radio(1017)->isEnabled());
+    outputPage()->radio(1027)->click();
+    EXPECT_TRUE(outputPage()->radio(1017)->isChecked());
+    EXPECT_FALSE(outputPage()->radio(1018)->isEnabled());
+    EXPECT_TRUE(outputPage()->applyButton()->isEnabled());
+}
+
+TEST_F(PageWindow, TheErrorSkipCountUnlocksWithThePasswordInAnyCase) {
+    start(1);
+    showOutputPage();
+    auto unlockWith = [&](const QString& password, bool ok) {
+        onNextDialog([=](QWidget* dialog) {
+            auto* prompt = qobject_cast<PasswordDialog*>(dialog);
+            ASSERT_NE(prompt, nullptr);
+            prompt->passwordBox()->setText(password);
+            if (ok) prompt->accept();
+            else prompt->reject();
+        });
+        outputPage()->unlock();
+    };
+    EXPECT_FALSE(outputPage()->errorSkipBox()->isEnabled());
+    unlockWith("trimboxen", false);  // Cancel
+    EXPECT_FALSE(outputPage()->errorSkipBox()->isEnabled());
+    EXPECT_TRUE(installation->prompter.shown.isEmpty());
+    unlockWith("trimbox", true);
+    EXPECT_EQ(installation->prompter.shown.last(), "The password is not correct.");
+    EXPECT_FALSE(outputPage()->errorSkipBox()->isEnabled());
+    unlockWith("trimboxen", true);
+    EXPECT_TRUE(outputPage()->errorSkipBox()->isEnabled());
+    // Unlocked for the life of the page, across reads.
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(1040); }));
+    EXPECT_TRUE(outputPage()->errorSkipBox()->isEnabled());
+    outputPage()->errorSkipBox()->setText("12");
+    EXPECT_TRUE(outputPage()->applyButton()->isEnabled());
+    ASSERT_TRUE(applyAndWait());
+    EXPECT_EQ(sensor->storedField('D'), "000C19");
+}
+
+TEST_F(PageWindow, ValuesThatWereNeverReadAreNotApplied) {
+    start(1);
+    sensor->setFault(SimFault::Silent);
+    ASSERT_TRUE(runSequence([&] { frame->selectPage(kOutputPage); }, "Unable to read sensor field D."));
+    sensor->setFault(SimFault::None);
+    app->sensorComm().getLog()->clear();
+    outputPage()->apply();
+    EXPECT_TRUE(waitForStatus("The sensor's values have not all been read. Refresh the page, then apply the changes."));
+    EXPECT_TRUE(transmitted().empty());
+}
+
+TEST_F(PageWindow, ASensorOfUnknownTypeEndsTheSequenceWithoutAStore) {
+    start(1);
+    app->sensorComm().setVersion("FF0000");
+    app->sensorComm().detectSensorType();
+    ASSERT_EQ(app->sensorComm().getSensorType(), 3);
+    showOutputPage();
+    ASSERT_TRUE(applyAndWait("The values are written, but a sensor of unknown type has no store command: they "
+                             "last until the sensor is switched off."));
+    auto sent = transmitted();
+    ASSERT_EQ(sent.size(), 4u);  // D A S N, and no store command
+    EXPECT_FALSE(frame->busy());
+}
+
+TEST_F(PageWindow, TypingWhileReadingDoesNotEnableApply) {
+    start(1);
+    sensor->setFault(SimFault::SlowAnswer);
+    frame->statusBar()->setMessage(QString());
+    frame->selectPage(kOutputPage);
+    outputPage()->errorSkipBox()->setText("3");
+    EXPECT_FALSE(outputPage()->applyButton()->isEnabled());
+    sensor->setFault(SimFault::None);
+    ASSERT_TRUE(waitForStatus("Done"));
+    outputPage()->errorSkipBox()->setText("4");
+    EXPECT_TRUE(outputPage()->applyButton()->isEnabled());
+}
+
+}  // namespace veltrano
