@@ -261,6 +261,13 @@ TEST_F(PageWindow, TheParityAndModeQuestionsCanStopApply) {
     installation->prompter.answers = {Prompter::Yes};
     ASSERT_TRUE(applyAndWait());
     EXPECT_EQ(sensor->storedField('K'), "010001");
+
+    selectComboItemByData(outputPage()->measurementModeChoice(), 1);
+    installation->prompter.answers = {Prompter::No};
+    app->sensorComm().getLog()->clear();
+    outputPage()->apply();
+    EXPECT_EQ(installation->prompter.shown.last(), "This changes the sensor's measurement mode. Continue?");
+    EXPECT_TRUE(transmitted().empty());
 }
 
 TEST_F(PageWindow, TheMagnetsFollowTheMeasurementMode) {
