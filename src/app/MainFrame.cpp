@@ -21,6 +21,8 @@
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 #include "pages/MainWindowMessages.h"
+#include "pages/FactoryParamsPage.h"
+#include "pages/MagnetPositionPage.h"
 #include "pages/OutputSetupPage.h"
 #include "pages/SensorInfoPage.h"
 #include "pages/SensorPage.h"
@@ -69,7 +71,9 @@ void MainFrame::readFeatureFlags() {
 SensorPage* MainFrame::makePage(int index) {
     switch (index) {
     case 0: return new SensorInfoPage();
+    case 1: return new MagnetPositionPage(prompter_);
     case 2: return new OutputSetupPage(prompter_);
+    case 4: return new FactoryParamsPage(prompter_);
     default: return new SensorPage();  // the pages of later versions
     }
 }
@@ -206,19 +210,19 @@ void MainFrame::handleCommComplete(int result) {
     switch (commState_) {
     case 0: {
         onSetBusy(0);
-        int message = 118;
+        int message = result == 1 ? 117 : 118;
+        // From here on completions belong to the pages: leaving a page may itself make requests.
+        commState_ = 3;
         if (result == 1) {
             if (manualPowerMode_ == 1) {
                 sensorComm_->setVersion(sensorComm_->getReply());
                 sensorComm_->detectSensorType();
             }
-            message = 117;
             selectPage(0);
         }
         lastSupervisorMessage_ = message;
         statusBar_->setMessage(text(message));
         statusBar_->setLed(result);
-        commState_ = 3;
         break;
     }
     case 1:
@@ -285,6 +289,8 @@ void MainFrame::selectPort() {
     int current = sensorComm_->getPortNumber();
     std::optional<int> chosen = prompter_.choosePort(this, current);
     if (!chosen || *chosen == current) return;
+    // A page that changed the sensor's mode puts it back while its port is still open.
+    if (currentPage_ != -1) pages_[currentPage_]->setNewValues();
     sensorComm_->closePort();
     if (sensorComm_->openPort(*chosen, 1) == 1) {
         statusBar_->setPort(*chosen);

@@ -346,6 +346,7 @@ int SensorComm::readPosition() {
     int bits = bitCount_;
     for (int shift = 0; bits < 32 && shift < 32 - bits; ++shift) value >>= 1;  // keeps the sign
     position_ = value * positionScale_.load();
+    positionTime_ = std::chrono::steady_clock::now().time_since_epoch().count();
     return 1;
 }
 

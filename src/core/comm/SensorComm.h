@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,8 @@ public:
     int getSensorType() const { return sensorType_; }
     std::string getVersion() const { return version_; }
     double getPosition() const { return position_; }
+    // When the last valid position sample arrived (steady clock), for latency figures.
+    std::chrono::steady_clock::time_point getPositionTime() const { return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(positionTime_.load())); }
     int getPortNumber() const { return portNumber_; }
     int getCommError() const { return commError_; }
     int getBitCount() const { return bitCount_; }
@@ -120,6 +123,7 @@ private:
     std::string reply_;
     std::string version_;
     std::atomic<double> position_{0.0};
+    std::atomic<std::chrono::steady_clock::duration::rep> positionTime_{0};
     std::atomic<int> commError_{0};
     CommLog log_;
 };
