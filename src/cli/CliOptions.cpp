@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -10,7 +11,7 @@ namespace {
 const std::map<std::string, CliStep::Kind> kCommands = {
     {"ports", CliStep::Kind::Ports}, {"connect", CliStep::Kind::Connect}, {"read", CliStep::Kind::Read},
     {"write", CliStep::Kind::Write}, {"store", CliStep::Kind::Store},     {"raw", CliStep::Kind::Raw},
-    {"info", CliStep::Kind::Info},
+    {"info", CliStep::Kind::Info},   {"monitor", CliStep::Kind::Monitor},
 };
 
 bool isCommand(const std::string& word) { return kCommands.count(word) != 0; }
@@ -95,6 +96,14 @@ bool CliOptionParser::checkStep(const CliStep& step, const std::string& command,
             return false;
         }
         return true;
+    case CliStep::Kind::Monitor:
+        if (step.arguments.size() > 2 || !std::all_of(step.arguments.begin(), step.arguments.end(), [](const std::string& a) {
+                return !a.empty() && a.size() <= 6 && a.find_first_not_of("0123456789") == std::string::npos && std::stol(a) > 0;
+            })) {
+            *error = "monitor takes a rate in samples a second (1 to 100) and a number of samples, for example: monitor 3 10";
+            return false;
+        }
+        return true;
     case CliStep::Kind::Raw:
         if (step.arguments.size() != 1 || !parseHexBytes(step.arguments[0])) {
             *error = "raw needs bytes as comma-separated hex, for example: raw 56,41,0D";
@@ -160,6 +169,9 @@ Commands:
   write FIELD DATA    write a field (DATA: at most 8 characters, as a read returns them)
   store               make the sensor keep what was written (command C, or E for type 1);
                       without it, written values are lost when the sensor is switched off
+  monitor [RATE] [N]  switch the sensor to its position stream and print the magnet position
+                      in mm RATE times a second (default 3) until Ctrl-C, or N samples; the
+                      sensor is then put back into set-up mode with its configuration word
   raw BYTES           send bytes given as comma-separated hex (e.g. 56,41,0D) and print the
                       bytes that come back until the sensor falls silent
 

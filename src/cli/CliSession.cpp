@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include <thread>
 
 #include "core/config/RegistryConfig.h"
+#include "core/comm/HexValue.h"
+#include "core/fields/FieldCatalogue.h"
+#include "core/fields/FieldCodec.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/StringCatalogue.h"
@@ -23,6 +27,7 @@ namespace {
 // Far longer than the slowest request (a connect with two attempts takes about 4 s).
 constexpr std::chrono::milliseconds kCompletionTimeout{30000};
 constexpr int kAdHocPortNumber = PortMap::kHighestNumber;
+std::atomic<bool> g_stopRequested{false};
 
 bool onlyListsPorts(const CliOptions& options) {
     for (const auto& step : options.steps)
@@ -117,6 +122,7 @@ int CliSession::runStep(const CliStep& step) {
     case CliStep::Kind::Store: return store();
     case CliStep::Kind::Raw: return rawExchange(step.arguments[0]);
     case CliStep::Kind::Info: return info();
+    case CliStep::Kind::Monitor: return monitor(step.arguments);
     }
     return kExitUsage;
 }
@@ -206,6 +212,86 @@ int CliSession::info() {
         out_ << unit << "\n";
     }
     return kExitOk;
+}
+
+void CliSession::requestStop() { g_stopRequested = true; }
+
+bool CliSession::writeAndWait(char field, const std::string& data) {
+    comm_->requestWrite(static_cast<uint8_t>(field), data);
+    auto result = awaitCompletion();
+    return result && *result == 1 && !host_.linkLost();
+}
+
+// The same steps as the magnet position page: the word with the continuous-output flag,
+// stored, the sensor restarted at 38400 baud.
+int CliSession::startStream(int* configWord, bool* wordChanged) {
+    char store = FieldCatalogue::storeCommand(comm_->getSensorType());
+    if (store == 0) return fail(kExitUnknownType, "a sensor of unknown type has no store command: no position stream");
+    comm_->requestRead('D');
+    if (awaitCompletion() != 1) return fail(kExitReadFailed, "reading field D failed");
+    *configWord = static_cast<int>(hexToValue(comm_->getReply()) & 0xFFFFFF);
+    if (!writeAndWait('D', TextFormat::printf("%06X", *configWord | 0x40000))) return fail(kExitLinkFailed, "writing field D failed");
+    *wordChanged = true;
+    std::this_thread::sleep_for(TimeScale::scaledMs(250));
+    if (!writeAndWait(store, "")) return fail(kExitLinkFailed, "the store command failed");
+    std::this_thread::sleep_for(TimeScale::scaledMs(2000));
+    comm_->requestRead('A');
+    if (awaitCompletion() != 1) return fail(kExitReadFailed, "reading field A failed");
+    int resolution = static_cast<int>(FieldCodec::atoi(comm_->getReply()));
+    comm_->setRts(0);
+    comm_->setLinkSpeed(1, *configWord, resolution);
+    std::this_thread::sleep_for(TimeScale::scaledMs(2500));
+    comm_->setRts(1);
+    return kExitOk;
+}
+
+int CliSession::restoreSetUpMode(int configWord) {
+    comm_->setRts(0);
+    comm_->setLinkSpeed(0, 0, 0);
+    std::this_thread::sleep_for(TimeScale::scaledMs(1000));
+    bool connected = false;
+    for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(TimeScale::scaledMs(500));
+        comm_->requestConnect();
+        connected = awaitCompletion() == 1;
+    }
+    char store = FieldCatalogue::storeCommand(comm_->getSensorType());
+    if (!connected || !writeAndWait('D', TextFormat::printf("%06X", configWord)) || !writeAndWait(store, ""))
+        return fail(kExitLinkFailed, TextFormat::printf("the sensor could not be returned to set-up mode: write D %06X "
+                                                        "and the store command by hand", configWord));
+    std::this_thread::sleep_for(TimeScale::scaledMs(2500));
+    return kExitOk;
+}
+
+int CliSession::monitor(const std::vector<std::string>& arguments) {
+    long rate = arguments.size() > 0 ? std::min(100L, std::stol(arguments[0])) : 3;
+    long samples = arguments.size() > 1 ? std::stol(arguments[1]) : -1;
+    int configWord = 0;
+    bool wordChanged = false;
+    g_stopRequested = false;
+    int started = startStream(&configWord, &wordChanged);
+    if (started != kExitOk) {
+        // A word that was changed is put back; an unread word was never changed.
+        if (wordChanged) restoreSetUpMode(configWord);
+        return started;
+    }
+    auto period = std::chrono::microseconds(1000000 / rate);
+    auto next = std::chrono::steady_clock::now();
+    for (long taken = 0; !g_stopRequested && (samples < 0 || taken < samples);) {
+        comm_->requestPosition();
+        auto result = awaitCompletion();
+        if (result == 1) {
+            out_ << TextFormat::printf("%.3f mm", comm_->getPosition()) << std::endl;
+            ++taken;
+        } else if (host_.linkLost()) {
+            break;
+        }
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    int restored = restoreSetUpMode(configWord);
+    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while monitoring");
+    return restored;
 }
 
 int CliSession::saveLog() {

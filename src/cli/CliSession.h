@@ -15,6 +15,8 @@ namespace veltrano::cli {
 // One run of the command-line program: opens the port, connects, runs the steps in order.
 class CliSession {
 public:
+    // Set by Ctrl-C: the monitor ends and puts the sensor back.
+    static void requestStop();
     CliSession(CliOptions options, std::ostream& out, std::ostream& err);
     ~CliSession();
     int run();
@@ -29,6 +31,10 @@ private:
     int store();
     int rawExchange(const std::string& bytes);
     int info();
+    int monitor(const std::vector<std::string>& arguments);
+    int startStream(int* configWord, bool* wordChanged);
+    int restoreSetUpMode(int configWord);
+    bool writeAndWait(char field, const std::string& data);
     std::optional<int> awaitCompletion();
     int saveLog();
     int fail(int code, const std::string& message);

@@ -1,4 +1,5 @@
 // veltrano-cli: the sensor link for scripts and production lines.
+#include <csignal>
 #include <iostream>
 
 #include "CliOptions.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
         std::cout << CliOptionParser::usage();
         return kExitOk;
     }
+    // Ctrl-C ends a monitor cleanly: the sensor goes back to set-up mode first.
+    std::signal(SIGINT, [](int) { CliSession::requestStop(); });
+    std::signal(SIGTERM, [](int) { CliSession::requestStop(); });
     CliSession session(*options, std::cout, std::cerr);
     return session.run();
 }

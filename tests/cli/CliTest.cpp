@@ -158,3 +158,22 @@ TEST(CliSession, InfoPrintsTheDecodedTableForTheSensorType) {
 }
 
 }  // namespace veltrano::cli
+
+namespace veltrano::cli {
+
+TEST(CliSession, MonitorPrintsPositionsAndPutsTheSensorBack) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    CliRun run = runCli({"--port", "sim:2", "monitor", "50", "3", "read", "D"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    int positions = 0;
+    while (std::getline(lines, line) && line.size() > 3 && line.substr(line.size() - 3) == " mm") ++positions;
+    EXPECT_EQ(positions, 3);
+    EXPECT_EQ(line, "D 000819");  // the word as it was: set-up mode again
+    std::string error;
+    EXPECT_FALSE(CliOptionParser::parse({"monitor", "0"}, &error));
+    EXPECT_FALSE(CliOptionParser::parse({"monitor", "3", "4", "5"}, &error));
+}
+
+}  // namespace veltrano::cli
