@@ -40,6 +40,8 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter) : prompter_(prompter)
     positionBox_->setFont(big);
     positionBox_->setFrameStyle(QFrame::Box | QFrame::Sunken);
     positionBox_->setMinimumHeight(120);
+    // A new number must only repaint the box, not lay the page out again.
+    positionBox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     positionBox_->setText(kNoPosition);
     trend_ = new PositionTrend(this);
     note_ = new QPlainTextEdit(this);
@@ -186,8 +188,10 @@ void MagnetPositionPage::showPosition() {
         positionBox_->setText(text);
         lastPositionText_ = text;
     }
+    ++samplesShown_;
     lastLatency_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                          comm()->getPositionTime());
+    emit positionShown();
 }
 
 void MagnetPositionPage::setNewValues() {

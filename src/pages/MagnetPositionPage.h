@@ -36,6 +36,11 @@ public:
     void sampleTick();
     // How long the last sample took from its arrival to the display, for benchmarks.
     std::chrono::microseconds lastDisplayLatency() const { return lastLatency_; }
+    long samplesShown() const { return samplesShown_; }
+
+signals:
+    // A sample reached the display (for benchmarks and tests).
+    void positionShown();
 
 private:
     void showPosition();
@@ -61,6 +66,7 @@ private:
     int restoreDone_ = 0;
     bool restoreFailed_ = false;
     std::chrono::microseconds lastLatency_{0};
+    long samplesShown_ = 0;
 };
 
 }  // namespace veltrano

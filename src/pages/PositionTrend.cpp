@@ -1,7 +1,6 @@
 #include "PositionTrend.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 namespace veltrano {
@@ -29,7 +28,6 @@ void PositionTrend::clear() {
 
 void PositionTrend::paintEvent(QPaintEvent*) {
     QPainter paint(this);
-    paint.setRenderHint(QPainter::Antialiasing);
     QRectF area = QRectF(rect()).adjusted(6, 14, -6, -14);
     paint.setPen(QColor(0, 90, 0));
     paint.drawRect(area);
@@ -43,15 +41,13 @@ void PositionTrend::paintEvent(QPaintEvent*) {
         top = middle + 0.5;
     }
     qint64 newest = samples_.back().atMs;
-    QPainterPath line;
-    for (size_t i = 0; i < samples_.size(); ++i) {
-        double x = area.right() - (newest - samples_[i].atMs) * area.width() / spanMs_;
-        double y = area.bottom() - (samples_[i].position - bottom) * area.height() / (top - bottom);
-        if (i == 0) line.moveTo(x, y);
-        else line.lineTo(x, y);
-    }
+    QPolygonF line;
+    line.reserve(static_cast<int>(samples_.size()));
+    for (const Sample& sample : samples_)
+        line << QPointF(area.right() - (newest - sample.atMs) * area.width() / spanMs_,
+                        area.bottom() - (sample.position - bottom) * area.height() / (top - bottom));
     paint.setPen(QPen(QColor(0, 255, 0), 2));
-    paint.drawPath(line);
+    paint.drawPolyline(line);
     paint.setPen(QColor(0, 200, 0));
     paint.drawText(QPointF(area.left() + 2, area.top() - 2), QString::asprintf("%01.01f", top));
     paint.drawText(QPointF(area.left() + 2, area.bottom() + 12), QString::asprintf("%01.01f", bottom));
