@@ -178,8 +178,9 @@ void SimulatedSensor::handleFrame(const std::string& frame, Clock::time_point no
     }
     if (operation != 'N') return;
     std::string data = frame.substr(2);
+    // 'E' keeps the values on every type (it ends a restore); 'C' on types 0 and 2 only.
     char storeCommand = options_.type == 1 ? 'E' : 'C';
-    if (id == storeCommand && data.empty()) {
+    if ((id == storeCommand || id == 'E') && data.empty()) {
         stored_ = working_;
     } else if (id != 'V' && working_.count(id)) {
         working_[id] = data;
