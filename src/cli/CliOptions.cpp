@@ -11,7 +11,8 @@ namespace {
 const std::map<std::string, CliStep::Kind> kCommands = {
     {"ports", CliStep::Kind::Ports}, {"connect", CliStep::Kind::Connect}, {"read", CliStep::Kind::Read},
     {"write", CliStep::Kind::Write}, {"store", CliStep::Kind::Store},     {"raw", CliStep::Kind::Raw},
-    {"info", CliStep::Kind::Info},   {"monitor", CliStep::Kind::Monitor},
+    {"info", CliStep::Kind::Info},   {"monitor", CliStep::Kind::Monitor}, {"backup", CliStep::Kind::Backup},
+    {"restore", CliStep::Kind::Restore},
 };
 
 bool isCommand(const std::string& word) { return kCommands.count(word) != 0; }
@@ -96,6 +97,13 @@ bool CliOptionParser::checkStep(const CliStep& step, const std::string& command,
             return false;
         }
         return true;
+    case CliStep::Kind::Backup:
+    case CliStep::Kind::Restore:
+        if (step.arguments.size() != 1) {
+            *error = command + " needs the file, for example: " + command + " sensor.dat";
+            return false;
+        }
+        return true;
     case CliStep::Kind::Monitor:
         if (step.arguments.size() > 2 || !std::all_of(step.arguments.begin(), step.arguments.end(), [](const std::string& a) {
                 return !a.empty() && a.size() <= 6 && a.find_first_not_of("0123456789") == std::string::npos && std::stol(a) > 0;
@@ -172,6 +180,10 @@ Commands:
   monitor [RATE] [N]  switch the sensor to its position stream and print the magnet position
                       in mm RATE times a second (default 3) until Ctrl-C, or N samples; the
                       sensor is then put back into set-up mode with its configuration word
+  backup FILE         save every parameter of the sensor to FILE (an existing FILE is replaced
+                      only when the backup is complete)
+  restore FILE        write every parameter of FILE into the sensor, then command E; the whole
+                      file is checked before the first write
   raw BYTES           send bytes given as comma-separated hex (e.g. 56,41,0D) and print the
                       bytes that come back until the sensor falls silent
 

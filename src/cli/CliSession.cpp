@@ -14,6 +14,7 @@
 #include "core/config/RegistryConfig.h"
 #include "core/comm/HexValue.h"
 #include "core/fields/FieldCatalogue.h"
+#include "core/files/BackupFile.h"
 #include "core/fields/FieldCodec.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/platform/TimeScale.h"
@@ -123,6 +124,8 @@ int CliSession::runStep(const CliStep& step) {
     case CliStep::Kind::Raw: return rawExchange(step.arguments[0]);
     case CliStep::Kind::Info: return info();
     case CliStep::Kind::Monitor: return monitor(step.arguments);
+    case CliStep::Kind::Backup: return backup(step.arguments[0]);
+    case CliStep::Kind::Restore: return restore(step.arguments[0]);
     }
     return kExitUsage;
 }
@@ -215,6 +218,56 @@ int CliSession::info() {
 }
 
 void CliSession::requestStop() { g_stopRequested = true; }
+
+std::string CliSession::catalogue(int id, const std::vector<FormatArg>& args) const {
+    return TextFormat::format(StringCatalogue::english().text(id).value_or(""), args);
+}
+
+int CliSession::backup(const std::string& path) {
+    int type = comm_->getSensorType();
+    int steps = BackupFile::stepCount(type);
+    if (steps == 0) return fail(kExitUnknownType, catalogue(307));
+    if (int error = BackupFile::checkWritable(path)) return fail(kExitFile, catalogue(309, {path, (long long)error}));
+    std::map<unsigned char, std::string> values;
+    for (int step = 0; step < steps; ++step) {
+        if (step) std::this_thread::sleep_for(TimeScale::scaledMs(100));
+        char field = BackupFile::fieldOrder()[static_cast<size_t>(step)];
+        err_ << "backup: field " << field << " (" << step + 1 << "/" << steps << ")\n";
+        comm_->requestRead(static_cast<uint8_t>(field));
+        if (awaitCompletion() != 1 || host_.linkLost())
+            return fail(host_.linkLost() ? kExitLinkFailed : kExitReadFailed, catalogue(123, {(long long)field}));
+        values[static_cast<unsigned char>(field)] = comm_->getReply();
+    }
+    if (int error = BackupFile::write(path, values)) return fail(kExitFile, catalogue(309, {path, (long long)error}));
+    out_ << "backed up " << steps << " fields to " << path << "\n";
+    return kExitOk;
+}
+
+int CliSession::restore(const std::string& path) {
+    std::map<unsigned char, std::string> values;
+    int error = 0;
+    switch (BackupFile::read(path, &values, &error)) {
+    case BackupFile::ReadResult::CannotOpen: return fail(kExitFile, catalogue(192, {path, (long long)error}));
+    case BackupFile::ReadResult::NotABackup: return fail(kExitFile, catalogue(213));
+    case BackupFile::ReadResult::Ok: break;
+    }
+    int type = comm_->getSensorType();
+    int steps = BackupFile::stepCount(type);
+    if (steps == 0) return fail(kExitUnknownType, catalogue(307));
+    if (unsigned char bad = BackupFile::unwritableField(values, type)) return fail(kExitFile, catalogue(308, {(long long)bad}));
+    for (int step = 0; step < steps; ++step) {
+        if (step) std::this_thread::sleep_for(TimeScale::scaledMs(100));
+        char field = BackupFile::fieldOrder()[static_cast<size_t>(step)];
+        err_ << "restore: field " << field << " (" << step + 1 << "/" << steps << ")\n";
+        if (!writeAndWait(field, values[static_cast<unsigned char>(field)]))
+            return fail(kExitLinkFailed, catalogue(170, {(long long)field}));
+    }
+    comm_->requestWrite('E', "");
+    awaitCompletion();
+    std::this_thread::sleep_for(TimeScale::scaledMs(500));
+    out_ << "restored " << steps << " fields from " << path << "\n";
+    return kExitOk;
+}
 
 bool CliSession::writeAndWait(char field, const std::string& data) {
     comm_->requestWrite(static_cast<uint8_t>(field), data);

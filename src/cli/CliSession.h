@@ -31,6 +31,9 @@ private:
     int store();
     int rawExchange(const std::string& bytes);
     int info();
+    int backup(const std::string& path);
+    int restore(const std::string& path);
+    std::string catalogue(int id, const std::vector<FormatArg>& args = {}) const;
     int monitor(const std::vector<std::string>& arguments);
     int startStream(int* configWord, bool* wordChanged);
     int restoreSetUpMode(int configWord);

@@ -6,6 +6,7 @@
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "ExitCode.h"
+#include "core/files/BackupFile.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
 
@@ -174,6 +175,87 @@ TEST(CliSession, MonitorPrintsPositionsAndPutsTheSensorBack) {
     std::string error;
     EXPECT_FALSE(CliOptionParser::parse({"monitor", "0"}, &error));
     EXPECT_FALSE(CliOptionParser::parse({"monitor", "3", "4", "5"}, &error));
+}
+
+}  // namespace veltrano::cli
+
+namespace veltrano::cli {
+
+namespace {
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST(CliSession, ABackupRestoresIntoAnotherSensorWithEveryFieldEqual) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    struct Case {
+        const char* port;
+        std::vector<std::string> changes;  // written and stored before the backup
+        const char* fields;
+    } cases[] = {
+        {"sim:0", {"write", "N", "000123", "write", "D", "020319"}, "DALUSPZN"},
+        {"sim:1", {"write", "M", "06A90F", "write", "P", "00001234"}, "DALUSPZNM"},
+        {"sim:2", {"write", "K", "010102", "write", "J", "000002", "write", "O", "00ABCD"}, "DALUSPZNMJKO"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> first = {"--port", c.port};
+        first.insert(first.end(), c.changes.begin(), c.changes.end());
+        first.insert(first.end(), {"store", "backup", file});
+        CliRun backup = runCli(first);
+        ASSERT_EQ(backup.status, kExitOk) << backup.err;
+        std::vector<std::string> readAll = {"--port", c.port, "read"};
+        for (const char* f = c.fields; *f; ++f) readAll.push_back(std::string(1, *f));
+        std::vector<std::string> restoreThenRead = {"--port", c.port, "restore", file, "connect"};
+        restoreThenRead.insert(restoreThenRead.end(), readAll.begin() + 2, readAll.end());
+        CliRun restored = runCli(restoreThenRead);
+        ASSERT_EQ(restored.status, kExitOk) << restored.err;
+        // What the backup holds is what the second sensor now answers.
+        std::map<unsigned char, std::string> saved;
+        ASSERT_EQ(BackupFile::parse(contentOf(file), &saved), BackupFile::ReadResult::Ok);
+        for (const char* f = c.fields; *f; ++f)
+            EXPECT_NE(restored.out.find(std::string(1, *f) + " " + saved[static_cast<unsigned char>(*f)] + "\n"), std::string::npos)
+                << c.port << " " << *f;
+        EXPECT_EQ(saved.size(), std::string(c.fields).size());
+    }
+    std::remove(file.c_str());
+}
+
+TEST(CliSession, AFailedBackupLeavesAnExistingFileAsItWas) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    std::ofstream(file, std::ios::binary) << "precious\r\n";
+    CliRun run = runCli({"--port", "sim:2", "--sim-fault", "silent", "--no-connect", "backup", file});
+    EXPECT_EQ(run.status, kExitReadFailed);
+    EXPECT_NE(run.err.find("Unable to read sensor field D."), std::string::npos) << run.err;
+    EXPECT_EQ(contentOf(file), "precious\r\n");
+    std::remove(file.c_str());
+}
+
+TEST(CliSession, ARestoreChecksTheWholeFileBeforeTheFirstWrite) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    std::string log = settings.path() + ".log";
+    struct Case {
+        const char* content;
+        const char* message;
+    } cases[] = {
+        {"~~~VELTRANO_BACKUP_FILE~~~\r\n44:000819\r\n4F:123456789\r\n", "field O does not fit a write frame"},
+        {"VELTRANO BACKUP\r\n44:000819\r\n", "not a Veltrano parameter backup"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.content;
+        CliRun run = runCli({"--port", "sim:2", "restore", file, "--log", log});
+        EXPECT_EQ(run.status, kExitFile);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(contentOf(log).find("[Set]"), std::string::npos);
+    }
+    CliRun missing = runCli({"--port", "sim:2", "restore", "/nonexistent/file.dat"});
+    EXPECT_NE(missing.err.find("The file /nonexistent/file.dat cannot be opened (error 2)."), std::string::npos);
+    std::remove(file.c_str());
+    std::remove(log.c_str());
 }
 
 }  // namespace veltrano::cli
