@@ -31,6 +31,7 @@ public:
     Answer retryCancel(QWidget*, const QString&) override { return Cancel; }
     Answer yesNo(QWidget*, const QString&) override { return Yes; }
     std::optional<int> choosePort(QWidget*, int) override { return std::nullopt; }
+    std::optional<QString> chooseFile(QWidget*, FileAction, const QString&, const QString&) override { return std::nullopt; }
 };
 
 double cpuSeconds() {

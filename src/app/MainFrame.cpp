@@ -1,6 +1,9 @@
 #include "MainFrame.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <QEvent>
 #include <QListWidget>
 #include <QMenuBar>
@@ -18,10 +21,14 @@
 #include "contracts/ProcessDelay.h"
 #include "core/comm/SensorComm.h"
 #include "core/config/RegistryConfig.h"
+#include "core/files/BackupFile.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 #include "pages/MainWindowMessages.h"
+#include "files/CommProgressDialog.h"
+#include "pages/CommLogPage.h"
 #include "pages/FactoryParamsPage.h"
+#include "pages/ManualCommDialog.h"
 #include "pages/MagnetPositionPage.h"
 #include "pages/OutputSetupPage.h"
 #include "pages/SensorInfoPage.h"
@@ -73,6 +80,7 @@ SensorPage* MainFrame::makePage(int index) {
     case 0: return new SensorInfoPage();
     case 1: return new MagnetPositionPage(prompter_);
     case 2: return new OutputSetupPage(prompter_);
+    case 3: return new CommLogPage(prompter_);
     case 4: return new FactoryParamsPage(prompter_);
     default: return new SensorPage();  // the pages of later versions
     }
@@ -333,11 +341,43 @@ void MainFrame::onCommand(int commandId) {
     case ID_HELP_CONTENTS: showHelp(); break;
     case ID_ABOUT: showAbout(); break;
     case ID_EXIT: postClose(); break;
+    case ID_BACKUP_PARAMS: transferParameters(CommProgressDialog::Backup); break;
+    case ID_RESTORE_PARAMS: transferParameters(CommProgressDialog::Restore); break;
+    case ID_MANUAL_COMM: manualCommunications(); break;
     default:
-        // Backup, restore, manual communications and the Vexal display arrive in later versions.
+        // The Vexal display arrives in a later version.
         onSetStatus(QStringLiteral("This function is not available in this version."));
         break;
     }
+}
+
+void MainFrame::transferParameters(int mode) {
+    bool backup = mode == CommProgressDialog::Backup;
+    auto path = prompter_.chooseFile(this, backup ? Prompter::FileAction::Save : Prompter::FileAction::Open, text(212),
+                                     QStringLiteral("dat"));
+    if (!path) return;
+    // A backup replaces the file only when complete; a restore needs a file it can read.
+    int error = backup ? BackupFile::checkWritable(path->toStdString()) : (QFile(*path).open(QIODevice::ReadOnly) ? 0 : ENOENT);
+    if (!backup && error == 0 && !QFileInfo(*path).isReadable()) error = EACCES;
+    if (error) {
+        prompter_.message(this, formatted(text(192), {path->toStdString(), (long long)error}));
+        return;
+    }
+    int result = QDialog::Rejected;
+    {
+        CommProgressDialog transfer(this, sensorComm_, *path, mode, prompter_);
+        result = transfer.exec();
+    }
+    if (!backup && result == QDialog::Accepted) MainWindowMessages::postEstablishComm();
+    sensorComm_->setCompletionTarget(this, WM_COMM_COMPLETE);
+}
+
+void MainFrame::manualCommunications() {
+    {
+        ManualCommDialog manual(this, sensorComm_);
+        manual.exec();
+    }
+    sensorComm_->setCompletionTarget(this, WM_COMM_COMPLETE);
 }
 
 void MainFrame::sendSensorCommand(int state, char field) {

@@ -77,6 +77,8 @@ private:
     void reconnectTick();
     void selectPort();
     void sendSensorCommand(int state, char field);
+    void transferParameters(int mode);
+    void manualCommunications();
     void showHelp();
     void showAbout();
     void switchLanguage(int code);

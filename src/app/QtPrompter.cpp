@@ -1,6 +1,7 @@
 #include "QtPrompter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "ComPortDialog.h"
@@ -50,6 +51,34 @@ std::optional<int> QtPrompter::choosePort(QWidget* parent, int preselected) {
     ComPortDialog dialog(parent, preselected);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedPort();
+}
+
+}  // namespace veltrano
+
+namespace veltrano {
+
+QStringList QtPrompter::nameFilters(const QString& catalogueFilter) {
+    QStringList parts = catalogueFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
+        filters << parts[i] + QStringLiteral(" (") + patterns + ')';
+    }
+    return filters;
+}
+
+std::optional<QString> QtPrompter::chooseFile(QWidget* parent, FileAction action, const QString& filter,
+                                              const QString& defaultSuffix) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(action == FileAction::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(action == FileAction::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters(filter));
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
 }
 
 }  // namespace veltrano

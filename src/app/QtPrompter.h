@@ -13,6 +13,10 @@ public:
     Answer retryCancel(QWidget* parent, const QString& text) override;
     Answer yesNo(QWidget* parent, const QString& text) override;
     std::optional<int> choosePort(QWidget* parent, int preselected) override;
+    std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
+                                      const QString& defaultSuffix) override;
+    // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" → "Text Files (*.txt) (*.txt);;All Files (*.*) (*)"
+    static QStringList nameFilters(const QString& catalogueFilter);
 };
 
 }  // namespace veltrano

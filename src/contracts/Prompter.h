@@ -21,6 +21,12 @@ public:
     virtual Answer yesNo(QWidget* parent, const QString& text) = 0;
     // The port dialog: the port chosen with OK, or nothing after Cancel.
     virtual std::optional<int> choosePort(QWidget* parent, int preselected) = 0;
+
+    // A file dialog; `filter` in the catalogue's form "description|pattern|...||". Saving asks
+    // before an existing file is replaced; opening takes only a file that exists.
+    enum class FileAction { Open, Save };
+    virtual std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
+                                              const QString& defaultSuffix) = 0;
 };
 
 }  // namespace veltrano

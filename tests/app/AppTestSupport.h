@@ -34,7 +34,16 @@ public:
         return port;
     }
 
+    std::optional<QString> chooseFile(QWidget*, FileAction action, const QString&, const QString&) override {
+        shown.append(action == FileAction::Save ? QStringLiteral("<save dialog>") : QStringLiteral("<open dialog>"));
+        if (files.empty()) return std::nullopt;
+        QString file = files.front();
+        files.pop_front();
+        return file;
+    }
+
     QStringList shown;
+    std::deque<QString> files;  // files chosen in file dialogs; Cancel when empty
     std::deque<Answer> answers;  // taken in order; the default when empty
     std::deque<int> ports;       // ports chosen in the port dialog; Cancel when empty
     std::function<void(const QString&)> onMessage;  // what the user does on reading a message or question
