@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "PageWindow.h"
+#include "app/CommandIds.h"
+#include "core/files/BackupFile.h"
+#include "files/CommProgressDialog.h"
+#include "pages/CommLogModel.h"
+#include "pages/CommLogPage.h"
+#include "pages/ManualCommDialog.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kLogPage = 3;
+
+std::string contentOf(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class TransferWindow : public PageWindow {
+protected:
+    QString file(const char* name) { return folder.filePath(QString::fromLatin1(name)); }
+    // Runs a menu command that opens a modal dialog and waits until the dialog has closed.
+    void runCommand(int command) {
+        frame->onCommand(command);
+        ASSERT_TRUE(AppInstallation::waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
+    CommLogPage* logPage() { return static_cast<CommLogPage*>(frame->page(kLogPage)); }
+
+    QTemporaryDir folder;
+};
+
+}  // namespace
+
+TEST_F(TransferWindow, ABackupRestoresIntoABlankSensorWithEveryFieldEqual) {
+    start(1);
+    sensor->setStoredField('N', "000123");
+    sensor->setStoredField('K', "010102");
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }));
+    auto original = sensor->storedFields();
+    installation->prompter.files = {file("sensor.dat")};
+    runCommand(ID_BACKUP_PARAMS);
+    std::map<unsigned char, std::string> saved;
+    ASSERT_EQ(BackupFile::parse(contentOf(file("sensor.dat")), &saved), BackupFile::ReadResult::Ok);
+    EXPECT_EQ(saved.size(), 12u);
+    EXPECT_EQ(saved['N'], "000123");
+    EXPECT_EQ(contentOf(file("sensor.dat")).substr(0, 28), "~~~VELTRANO_BACKUP_FILE~~~\r\n");
+
+    // A second, blank sensor of the same type on another program run.
+    start(1);
+    EXPECT_NE(sensor->storedFields(), original);
+    installation->prompter.files = {file("sensor.dat")};
+    runCommand(ID_RESTORE_PARAMS);
+    ASSERT_TRUE(waitForStatus("Done"));  // re-established: the information page read the sensor again
+    EXPECT_EQ(sensor->storedFields(), original);
+    // The main window has the completions again.
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
+}
+
+TEST_F(TransferWindow, AFailedBackupLeavesTheExistingFileIntact) {
+    start(1);
+    std::ofstream(file("keep.dat").toStdString(), std::ios::binary) << "precious\r\n";
+    sensor->setFault(SimFault::Silent);
+    installation->prompter.files = {file("keep.dat")};
+    runCommand(ID_BACKUP_PARAMS);
+    EXPECT_EQ(installation->prompter.shown.last(), "Unable to read sensor field D.");
+    EXPECT_EQ(contentOf(file("keep.dat")), "precious\r\n");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"keep.dat"});  // no temporary left behind
+    EXPECT_FALSE(frame->busy());
+}
+
+TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
+    start(1);
+    struct Case {
+        const char* content;
+        QString message;
+    } cases[] = {
+        {"", "The file is not a Veltrano parameter backup."},
+        {"~~~VELTRANO_BACKUP_FILE~~~ \r\n44:000819\r\n", "The file is not a Veltrano parameter backup."},
+        {"~~~VELTRANO_BACKUP_FILE~~~\r\n44:000819\r\n50:123456789\r\n",
+         "The file's value for field P does not fit a write frame (at most 8 printable characters). Nothing was written to the sensor."},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file("bad.dat").toStdString(), std::ios::binary) << c.content;
+        app->sensorComm().getLog()->clear();
+        installation->prompter.files = {file("bad.dat")};
+        runCommand(ID_RESTORE_PARAMS);
+        EXPECT_EQ(installation->prompter.shown.last(), c.message);
+        EXPECT_TRUE(transmitted().empty());
+    }
+    installation->prompter.files = {file("missing.dat")};
+    runCommand(ID_RESTORE_PARAMS);
+    EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).");
+}
+
+TEST_F(TransferWindow, AHeaderOnlyFileSendsEveryFieldEmptyThenE) {
+    start(2);  // type 1: nine fields
+    std::ofstream(file("empty.dat").toStdString(), std::ios::binary) << "~~~VELTRANO_BACKUP_FILE~~~\n";
+    app->sensorComm().getLog()->clear();
+    installation->prompter.files = {file("empty.dat")};
+    runCommand(ID_RESTORE_PARAMS);
+    std::vector<std::string> sent = transmitted();
+    ASSERT_GE(sent.size(), 10u);
+    const char* order = "DALUSPZNM";
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(sent[static_cast<size_t>(i)], std::string("TX: [") + QString::asprintf("%02X", order[i]).toStdString() + "][Set][TERM]");
+    EXPECT_EQ(sent[9], "TX: [45][Set][TERM]");
+}
+
+TEST_F(TransferWindow, AnUnknownTypeIsRefusedAtOnce) {
+    start(1);
+    app->sensorComm().setVersion("FF0000");
+    app->sensorComm().detectSensorType();
+    app->sensorComm().getLog()->clear();
+    installation->prompter.files = {file("unknown.dat")};
+    runCommand(ID_BACKUP_PARAMS);
+    EXPECT_EQ(installation->prompter.shown.last(),
+              "A sensor of unknown type cannot be backed up or restored: its fields are not known.");
+    EXPECT_TRUE(transmitted().empty());
+    EXPECT_FALSE(QFile::exists(file("unknown.dat")));
+}
+
+TEST_F(TransferWindow, EscapeEndsATransferAfterTheOutstandingRequest) {
+    start(1);
+    std::ofstream(file("keep.dat").toStdString(), std::ios::binary) << "precious\r\n";
+    CommProgressDialog transfer(frame, &app->sensorComm(), file("keep.dat"), CommProgressDialog::Backup,
+                                installation->prompter);
+    QTimer::singleShot(5, [&] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&transfer, &escape);
+    });
+    EXPECT_EQ(transfer.exec(), QDialog::Rejected);
+    EXPECT_LT(transfer.progressBar()->value(), transfer.stepCount());
+    EXPECT_EQ(contentOf(file("keep.dat")), "precious\r\n");
+    app->sensorComm().setCompletionTarget(frame, WM_COMM_COMPLETE);
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
+}
+
+TEST_F(TransferWindow, TheLogPageRefillsClearsAndSavesWithCrLf) {
+    start(1);
+    frame->selectPage(kLogPage);  // the log page makes no requests
+    size_t lines = app->sensorComm().getLog()->size();
+    EXPECT_EQ(logPage()->model()->rowCount(), static_cast<int>(lines));
+    EXPECT_EQ(logPage()->model()->data(logPage()->model()->index(0), Qt::DisplayRole).toString(), "TX: [56][Get][TERM]");
+    installation->prompter.files = {file("log.txt")};
+    logPage()->saveToDisk();
+    std::string saved = contentOf(file("log.txt"));
+    EXPECT_EQ(saved.substr(0, 21), "TX: [56][Get][TERM]\r\n");
+    EXPECT_EQ(static_cast<size_t>(std::count(saved.begin(), saved.end(), '\n')), lines);
+    app->sensorComm().getLog()->append("after the refill");
+    logPage()->clearLog();
+    EXPECT_EQ(logPage()->model()->rowCount(), 0);
+    EXPECT_EQ(app->sensorComm().getLog()->size(), 0u);
+    installation->prompter.files = {file("log.txt")};
+    logPage()->saveToDisk();  // an empty list makes an empty file
+    EXPECT_EQ(contentOf(file("log.txt")), "");
+    installation->prompter.files = {"/nonexistent-folder/log.txt"};
+    logPage()->saveToDisk();
+    EXPECT_TRUE(installation->prompter.shown.last().startsWith("The file /nonexistent-folder/log.txt cannot be opened"));
+}
+
+TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
+    start(2);  // type 1, version 0A1819
+    app->sensorComm().getLog()->clear();
+    QString reply, single;
+    QTimer::singleShot(10, [&] {
+        auto* manual = qobject_cast<ManualCommDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(manual, nullptr);
+        manual->sendBox()->setText("56,41,0D");
+        manual->execute();
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return !manual->receiveBox()->text().isEmpty(); }));
+        reply = manual->receiveBox()->text();
+        manual->sendBox()->clear();
+        manual->execute();  // an empty text sends nothing
+        EXPECT_TRUE(manual->receiveBox()->text().isEmpty());
+        manual->accept();
+    });
+    runCommand(ID_MANUAL_COMM);
+    EXPECT_EQ(reply, "30,41,31,38,31,39,0D");
+    EXPECT_TRUE(app->sensorComm().getLog()->lines().empty());
+    EXPECT_EQ(ManualCommDialog::parseBytes("1"), std::vector<uint8_t>{0x01});
+    EXPECT_EQ(ManualCommDialog::parseBytes("56,,1FF"), (std::vector<uint8_t>{0x56, 0x00, 0xFF}));
+    EXPECT_EQ(ManualCommDialog::formatBytes({0x0D, 0xA}), "0D,0A");
+    // The completions belong to the main window again.
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
+}
+
+}  // namespace veltrano
