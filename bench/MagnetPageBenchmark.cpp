@@ -3,6 +3,8 @@
 // arrival at the port to the display's update.
 #include <sys/resource.h>
 
+#include <sys/prctl.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QSettings>
@@ -49,6 +51,9 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The simulated wire sleeps for each byte; the default 50 us timer slack of each such sleep
+    // would show as the program's own cost. Threads made later inherit this.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;

@@ -1,22 +1,23 @@
 #include "ProcessDelay.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 
 #include "core/platform/TimeScale.h"
 
 namespace veltrano {
 
+// A local event loop that leaves user input queued: paint, timers and posted completions go
+// on, clicks and keys wait, and no core spins while the time passes.
 void corvathProcessDelay(unsigned long milliseconds) {
-    auto scaled = TimeScale::scaledMs(static_cast<long>(milliseconds));
-    QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(scaled));
-    do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-        if (!deadline.hasExpired()) QThread::msleep(static_cast<unsigned long>(std::min<qint64>(2, deadline.remainingTime())));
-    } while (!deadline.hasExpired());
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    auto scaled = std::chrono::duration_cast<std::chrono::milliseconds>(TimeScale::scaledMs(static_cast<long>(milliseconds)));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(scaled);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace veltrano
