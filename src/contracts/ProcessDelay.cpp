@@ -1,5 +1,6 @@
 #include "ProcessDelay.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <thread>
@@ -23,6 +24,8 @@ void corvathProcessDelay(unsigned long milliseconds) {
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(loopTime);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // short waits still deliver
     }
     std::this_thread::sleep_until(deadline);
 }
