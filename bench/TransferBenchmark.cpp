@@ -102,8 +102,16 @@ int main(int argc, char** argv) {
     CommProgressDialog(frame, &comm, path, CommProgressDialog::Restore, prompter).exec();
     double restoreMs = msSince(started);
     comm.setCompletionTarget(frame, WM_COMM_COMPLETE);
+    // Writing the file safely (a temporary file, fsync, rename) is disk time, not link time.
+    std::map<unsigned char, std::string> values;
+    int error = 0;
+    BackupFile::read(path.toStdString(), &values, &error);
+    started = Clock::now();
+    BackupFile::write(work.filePath("again.dat").toStdString(), values);
+    double fileMs = msSince(started);
     std::printf("Backup and restore of a type-2 sensor (simulated, 4800 baud wire time)\n");
     report("backup, 12 fields", backupMs, backupFloor);
+    report("  without the file's fsync", backupMs - fileMs, backupFloor);
     report("restore, 12 fields and E", restoreMs, restoreFloor);
 
     // A long streaming session's log: a million lines.
