@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "core/platform/TimeScale.h"
-#include "core/sim/PtySensorServer.h"
+#include "core/sim/PtyDeviceServer.h"
 #include "core/sim/SimulatedSensor.h"
 
 namespace {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     SimulatedSensor sensor(options);
     sensor.setFault(fault);
-    PtySensorServer server(sensor);
+    PtyDeviceServer server(sensor);
     int error = 0;
     if (!server.start(&error)) {
         std::cerr << "veltrano-sim: cannot open a pseudo-terminal: " << std::strerror(error) << "\n";

@@ -7,7 +7,7 @@
 #include "core/comm/SensorComm.h"
 #include "core/serial/PosixSerialPort.h"
 #include "core/serial/SystemPortOpener.h"
-#include "core/sim/PtySensorServer.h"
+#include "core/sim/PtyDeviceServer.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
 
@@ -44,7 +44,7 @@ protected:
 
     test::ScopedSettings settings{test::ScopedSettings::standardBounds()};
     SimulatedSensor sensor{SimulatedSensor::Options{1, false, true}};
-    PtySensorServer server{sensor};
+    PtyDeviceServer server{sensor};
     SystemPortOpener opener{PortMap()};
     test::TestHost host;
     test::CompletionRecorder completions;

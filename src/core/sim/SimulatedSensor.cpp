@@ -7,7 +7,7 @@
 
 #include "../platform/TimeScale.h"
 #include "SensorFactoryValues.h"
-#include "SimulatedSensorPort.h"
+#include "SimulatedDevicePort.h"
 
 namespace veltrano {
 
@@ -73,7 +73,7 @@ std::unique_ptr<SerialPort> SimulatedSensor::openPort(int* error) {
     *error = 0;
     // Opening a port raises RTS, and with this cable RTS switches the sensor off.
     setRtsAsserted(true);
-    return std::make_unique<SimulatedSensorPort>(this);
+    return std::make_unique<SimulatedDevicePort>(this);
 }
 
 void SimulatedSensor::releasePort() {

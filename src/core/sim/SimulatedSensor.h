@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "SimulatedDevice.h"
+
 namespace veltrano {
 
 class SerialPort;
@@ -31,9 +33,8 @@ std::optional<SimFault> simFaultByName(const std::string& name);
 // A model of the sensor's set-up port: fields with working and stored copies, power by RTS,
 // the wake-up window after power-up, set-up mode at 4800 baud, and with the continuous-output
 // flag stored the position stream at 38400 baud for a magnet that moves.
-class SimulatedSensor {
+class SimulatedSensor : public SimulatedDevice {
 public:
-    using Clock = std::chrono::steady_clock;
 
     enum class Mode { Off, Starting, SetUp, Streaming, Running };
 
@@ -52,25 +53,18 @@ public:
     std::unique_ptr<SerialPort> openPort(int* error);
 
     // --- what the port does to the sensor (host side) ---
-    void receive(const uint8_t* bytes, size_t length, int hostBaud);
-    // The next byte for the host if one has arrived by now; otherwise when the next one will.
-    struct Next {
-        std::optional<uint8_t> byte;
-        std::optional<Clock::time_point> expectedAt;
-        unsigned long long version = 0;  // pass to waitForOutput
-    };
-    Next takeByte(int hostBaud);
-    void discardOutput();
-    void setRtsAsserted(bool asserted);
-    bool vanished() const;
-    // Blocks until output changed since `version` was seen, or `until` passes.
-    void waitForOutput(Clock::time_point until, unsigned long long version);
-    void wakeWaiters();
-    void releasePort();
+    void receive(const uint8_t* bytes, size_t length, int hostBaud) override;
+    Next takeByte(int hostBaud) override;
+    void discardOutput() override;
+    void setRtsAsserted(bool asserted) override;
+    bool vanished() const override;
+    void waitForOutput(Clock::time_point until, unsigned long long version) override;
+    void wakeWaiters() override;
+    void releasePort() override;
 
     // --- what a test or the stand-alone program sees and sets ---
     int type() const { return options_.type; }
-    bool wireTime() const { return options_.wireTime; }
+    bool wireTime() const override { return options_.wireTime; }
     Mode mode() const;
     void setFault(SimFault fault, int answers = -1);  // -1: every answer until cleared
     SimFault fault() const;

@@ -6,14 +6,14 @@
 
 namespace veltrano {
 
-class SimulatedSensor;
+class SimulatedDevice;
 
-// The serial port a simulated sensor hangs on: the same calls and time-outs as a real port,
-// with the sensor's answers arriving as its model says (and its faults on demand).
-class SimulatedSensorPort : public SerialPort {
+// The serial port a simulated device hangs on: the same calls and time-outs as a real port,
+// with the device's answers arriving as its model says (and its faults on demand).
+class SimulatedDevicePort : public SerialPort {
 public:
-    explicit SimulatedSensorPort(SimulatedSensor* sensor);
-    ~SimulatedSensorPort() override;
+    explicit SimulatedDevicePort(SimulatedDevice* device);
+    ~SimulatedDevicePort() override;
 
     int applyLineSettings(const LineSettings& settings) override;
     int applyTimeouts(const Timeouts& timeouts) override;
@@ -27,7 +27,7 @@ public:
     void resume() override;
 
 private:
-    SimulatedSensor* sensor_;
+    SimulatedDevice* device_;
     std::atomic<int> baudRate_{4800};
     Timeouts timeouts_;
     std::atomic<bool> cancelled_{false};

@@ -4,17 +4,17 @@
 #include <string>
 #include <thread>
 
-#include "SimulatedSensor.h"
+#include "SimulatedDevice.h"
 
 namespace veltrano {
 
-// Serves a simulated sensor on a pseudo-terminal, so that the program's real termios path
+// Serves a simulated device on a pseudo-terminal, so that the program's real termios path
 // can talk to it. The line speed the program sets on its side is read back from the pty, so
 // a speed mismatch garbles bytes as on a real wire. Closing the master side is an unplug.
-class PtySensorServer {
+class PtyDeviceServer {
 public:
-    explicit PtySensorServer(SimulatedSensor& sensor);
-    ~PtySensorServer();
+    explicit PtyDeviceServer(SimulatedDevice& device);
+    ~PtyDeviceServer();
 
     // Opens the pty and starts serving; false with the errno in `error`.
     bool start(int* error);
@@ -29,7 +29,7 @@ private:
     int hostBaud() const;
     void deliverOutput();
 
-    SimulatedSensor& sensor_;
+    SimulatedDevice& device_;
     int master_ = -1;
     int slaveKeeper_ = -1;  // keeps the pty alive and raw between the program's opens
     std::string devicePath_;

@@ -1,4 +1,4 @@
-#include "PtySensorServer.h"
+#include "PtyDeviceServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,11 +26,11 @@ int baudOf(speed_t speed) {
 
 }  // namespace
 
-PtySensorServer::PtySensorServer(SimulatedSensor& sensor) : sensor_(sensor) {}
+PtyDeviceServer::PtyDeviceServer(SimulatedDevice& device) : device_(device) {}
 
-PtySensorServer::~PtySensorServer() { stop(); }
+PtyDeviceServer::~PtyDeviceServer() { stop(); }
 
-bool PtySensorServer::start(int* error) {
+bool PtyDeviceServer::start(int* error) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         *error = errno;
@@ -59,22 +59,22 @@ bool PtySensorServer::start(int* error) {
     return true;
 }
 
-int PtySensorServer::hostBaud() const {
+int PtyDeviceServer::hostBaud() const {
     termios tio{};
     if (::tcgetattr(slaveKeeper_, &tio) != 0) return 4800;
     return baudOf(::cfgetospeed(&tio));
 }
 
-void PtySensorServer::deliverOutput() {
+void PtyDeviceServer::deliverOutput() {
     for (;;) {
-        auto next = sensor_.takeByte(hostBaud());
+        auto next = device_.takeByte(hostBaud());
         if (!next.byte) return;
         uint8_t byte = *next.byte;
         while (::write(master_, &byte, 1) < 0 && errno == EAGAIN && !stopping_) ::usleep(1000);
     }
 }
 
-void PtySensorServer::serve() {
+void PtyDeviceServer::serve() {
     uint8_t buffer[256];
     while (!stopping_) {
         pollfd fd{master_, POLLIN, 0};
@@ -82,20 +82,20 @@ void PtySensorServer::serve() {
         if (stopping_) break;
         if (ready > 0 && (fd.revents & POLLIN)) {
             ssize_t count = ::read(master_, buffer, sizeof buffer);
-            if (count > 0) sensor_.receive(buffer, static_cast<size_t>(count), hostBaud());
+            if (count > 0) device_.receive(buffer, static_cast<size_t>(count), hostBaud());
         }
         deliverOutput();
     }
 }
 
-void PtySensorServer::unplug() {
+void PtyDeviceServer::unplug() {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) ::close(master_);
     master_ = -1;
 }
 
-void PtySensorServer::stop() {
+void PtyDeviceServer::stop() {
     unplug();
     if (slaveKeeper_ >= 0) ::close(slaveKeeper_);
     slaveKeeper_ = -1;

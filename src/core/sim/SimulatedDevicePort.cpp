@@ -1,0 +1,79 @@
+#include "SimulatedDevicePort.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "../platform/TimeScale.h"
+#include "SimulatedDevice.h"
+
+namespace veltrano {
+
+using Clock = std::chrono::steady_clock;
+
+SimulatedDevicePort::SimulatedDevicePort(SimulatedDevice* device) : device_(device) {}
+
+SimulatedDevicePort::~SimulatedDevicePort() { device_->releasePort(); }
+
+int SimulatedDevicePort::applyLineSettings(const LineSettings& settings) {
+    if (device_->vanished()) return EIO;
+    if (settings.baudRate != 4800 && settings.baudRate != 38400 && settings.baudRate != 19200) return EINVAL;
+    baudRate_ = settings.baudRate;
+    return 0;
+}
+
+int SimulatedDevicePort::applyTimeouts(const Timeouts& timeouts) {
+    if (device_->vanished()) return EIO;
+    timeouts_ = timeouts;
+    return 0;
+}
+
+int SimulatedDevicePort::setQueueSizes(int, int) { return device_->vanished() ? EIO : 0; }
+
+ReadResult SimulatedDevicePort::readByte() {
+    auto deadline = Clock::now() + TimeScale::scaledMs(timeouts_.readTotalConstantMs + timeouts_.readTotalMultiplierMs);
+    for (;;) {
+        if (cancelled_) return ReadResult::cancelled();
+        if (device_->vanished()) return ReadResult::failed(EIO);
+        auto next = device_->takeByte(baudRate_);
+        if (next.byte) return ReadResult::ofByte(*next.byte);
+        auto now = Clock::now();
+        if (now >= deadline) return ReadResult::timeout();
+        auto until = next.expectedAt ? std::min(deadline, *next.expectedAt) : deadline;
+        device_->waitForOutput(until, next.version);
+    }
+}
+
+WriteResult SimulatedDevicePort::write(const uint8_t* bytes, size_t length) {
+    if (cancelled_) return WriteResult::cancelled(0);
+    if (device_->vanished()) return WriteResult::failed(0, EIO);
+    // The bytes reach the sensor once they have crossed the wire.
+    auto wire = std::chrono::nanoseconds(10LL * 1000000000LL / baudRate_) * static_cast<long long>(length);
+    auto scaled = std::chrono::duration_cast<std::chrono::nanoseconds>(wire * TimeScale::factor());
+    if (device_->wireTime()) std::this_thread::sleep_for(scaled);
+    device_->receive(bytes, length, baudRate_);
+    return WriteResult::done(length);
+}
+
+int SimulatedDevicePort::purge(unsigned flags) {
+    if (device_->vanished()) return EIO;
+    if (flags & (kPurgeRxAbort | kPurgeRxClear)) device_->discardOutput();
+    return 0;
+}
+
+int SimulatedDevicePort::setRts(bool asserted) {
+    if (device_->vanished()) return EIO;
+    device_->setRtsAsserted(asserted);
+    return 0;
+}
+
+int SimulatedDevicePort::drain() { return device_->vanished() ? EIO : 0; }
+
+void SimulatedDevicePort::cancel() {
+    cancelled_ = true;
+    device_->wakeWaiters();
+}
+
+void SimulatedDevicePort::resume() { cancelled_ = false; }
+
+}  // namespace veltrano
