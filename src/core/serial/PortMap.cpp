@@ -14,6 +14,7 @@ std::string PortMap::defaultDevice(int number) {
 
 std::optional<PortTarget> PortMap::parseTarget(const std::string& text) {
     if (text == "sim") return PortTarget{PortTarget::Kind::Simulated, {}, 2};
+    if (text == "sim:vexal") return PortTarget{PortTarget::Kind::SimulatedDisplay, {}, 0};
     if (text.size() == 5 && text.compare(0, 4, "sim:") == 0 && text[4] >= '0' && text[4] <= '2')
         return PortTarget{PortTarget::Kind::Simulated, {}, text[4] - '0'};
     if (!text.empty() && text[0] == '/') return PortTarget{PortTarget::Kind::Device, text, 2};
@@ -23,6 +24,7 @@ std::optional<PortTarget> PortMap::parseTarget(const std::string& text) {
 std::string PortMap::describe(const PortTarget& target) {
     if (target.kind == PortTarget::Kind::Simulated)
         return "simulated sensor (type " + std::to_string(target.simulatedType) + ")";
+    if (target.kind == PortTarget::Kind::SimulatedDisplay) return "simulated Vexal display";
     return target.path;
 }
 

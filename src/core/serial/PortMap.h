@@ -8,7 +8,7 @@ namespace veltrano {
 
 // Where a COM port number leads: a device path, or the simulated sensor of a type.
 struct PortTarget {
-    enum class Kind { Device, Simulated };
+    enum class Kind { Device, Simulated, SimulatedDisplay };
     Kind kind = Kind::Device;
     std::string path;
     int simulatedType = 2;
@@ -33,7 +33,7 @@ public:
     const std::map<int, PortTarget>& assignments() const { return assigned_; }
 
     static std::string defaultDevice(int number);
-    // "sim", "sim:N" (N = type 0, 1, 2) or an absolute device path.
+    // "sim", "sim:N" (N = type 0, 1, 2), "sim:vexal" (a simulated Vexal display) or an absolute path.
     static std::optional<PortTarget> parseTarget(const std::string& text);
     // The name a port is called by in messages.
     static std::string describe(const PortTarget& target);

@@ -16,6 +16,12 @@ public:
     virtual std::unique_ptr<SerialPort> open(int portNumber, int* error) = 0;
     // The device name messages use for the port.
     virtual std::string deviceName(int portNumber) const = 0;
+    // A port by its name as settings give it ("COM2", a device path, "sim:vexal").
+    virtual std::unique_ptr<SerialPort> openByName(const std::string& name, int* error) {
+        (void)name;
+        *error = 2;  // ENOENT: this opener knows ports by number only
+        return nullptr;
+    }
 };
 
 }  // namespace veltrano

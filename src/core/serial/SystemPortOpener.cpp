@@ -22,14 +22,44 @@ SimulatedSensor* SystemPortOpener::simulatedSensor(int portNumber) {
     return sensor.get();
 }
 
-std::unique_ptr<SerialPort> SystemPortOpener::open(int portNumber, int* error) {
-    PortTarget target = map_.resolve(portNumber);
-    if (target.kind == PortTarget::Kind::Simulated) return simulatedSensor(portNumber)->openPort(error);
+SimulatedVexalDisplay* SystemPortOpener::simulatedDisplay() {
+    if (!display_) {
+        display_ = std::make_unique<SimulatedVexalDisplay>(1);
+        if (map_.resolve(1).kind == PortTarget::Kind::Simulated) {
+            SimulatedSensor* sensor = simulatedSensor(1);
+            display_->setPositionSource([sensor] { return sensor->magnetPosition(); });
+        }
+    }
+    return display_.get();
+}
+
+std::unique_ptr<SerialPort> SystemPortOpener::openTarget(const PortTarget& target, int portNumber, int* error) {
+    switch (target.kind) {
+    case PortTarget::Kind::Simulated: return simulatedSensor(portNumber)->openPort(error);
+    case PortTarget::Kind::SimulatedDisplay: return simulatedDisplay()->openPort(error);
+    case PortTarget::Kind::Device: break;
+    }
     if (target.path.empty()) {
         *error = ENOENT;
         return nullptr;
     }
     return PosixSerialPort::open(target.path, error);
+}
+
+std::unique_ptr<SerialPort> SystemPortOpener::open(int portNumber, int* error) {
+    return openTarget(map_.resolve(portNumber), portNumber, error);
+}
+
+std::unique_ptr<SerialPort> SystemPortOpener::openByName(const std::string& name, int* error) {
+    bool numbered = name.size() > 3 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "com") == 0) &&
+                    name.find_first_not_of("0123456789", 3) == std::string::npos && name.size() <= 6;
+    if (numbered) return open(std::stoi(name.substr(3)), error);
+    auto target = PortMap::parseTarget(name);
+    if (!target || target->kind == PortTarget::Kind::Simulated) {
+        *error = ENOENT;
+        return nullptr;
+    }
+    return openTarget(*target, 0, error);
 }
 
 std::string SystemPortOpener::deviceName(int portNumber) const {

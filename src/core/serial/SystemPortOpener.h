@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../sim/SimulatedSensor.h"
+#include "../sim/SimulatedVexalDisplay.h"
 #include "PortMap.h"
 #include "PortOpener.h"
 
@@ -17,15 +18,21 @@ public:
 
     std::unique_ptr<SerialPort> open(int portNumber, int* error) override;
     std::string deviceName(int portNumber) const override;
+    std::unique_ptr<SerialPort> openByName(const std::string& name, int* error) override;
 
     PortMap& map() { return map_; }
     // The simulated sensor behind a number (made on first use); nullptr for a device.
     SimulatedSensor* simulatedSensor(int portNumber);
+    // The simulated Vexal display (made on first use); its position follows the simulated
+    // sensor on COM1 when there is one.
+    SimulatedVexalDisplay* simulatedDisplay();
 
 private:
     PortMap map_;
     bool wireTime_;
+    std::unique_ptr<SerialPort> openTarget(const PortTarget& target, int portNumber, int* error);
     std::map<int, std::unique_ptr<SimulatedSensor>> sensors_;
+    std::unique_ptr<SimulatedVexalDisplay> display_;
 };
 
 }  // namespace veltrano

@@ -47,7 +47,7 @@ ReadResult SimulatedDevicePort::readByte() {
 WriteResult SimulatedDevicePort::write(const uint8_t* bytes, size_t length) {
     if (cancelled_) return WriteResult::cancelled(0);
     if (device_->vanished()) return WriteResult::failed(0, EIO);
-    // The bytes reach the sensor once they have crossed the wire.
+    // The bytes reach the device once they have crossed the wire.
     auto wire = std::chrono::nanoseconds(10LL * 1000000000LL / baudRate_) * static_cast<long long>(length);
     auto scaled = std::chrono::duration_cast<std::chrono::nanoseconds>(wire * TimeScale::factor());
     if (device_->wireTime()) std::this_thread::sleep_for(scaled);
