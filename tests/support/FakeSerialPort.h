@@ -68,6 +68,11 @@ public:
     std::shared_ptr<FakePortState> state = std::make_shared<FakePortState>();
     std::unique_ptr<SerialPort> open(int portNumber, int* error) override;
     std::string deviceName(int portNumber) const override { return "COM" + std::to_string(portNumber); }
+    std::unique_ptr<SerialPort> openByName(const std::string& name, int* error) override {
+        openedName = name;
+        return open(0, error);
+    }
+    std::string openedName;
 };
 
 }  // namespace veltrano::test
