@@ -33,6 +33,7 @@
 #include "pages/OutputSetupPage.h"
 #include "pages/SensorInfoPage.h"
 #include "pages/SensorPage.h"
+#include "tools/VexalDialog.h"
 
 namespace veltrano {
 
@@ -62,6 +63,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
 }
 
 MainFrame::~MainFrame() {
+    if (VexalDialog* vexal = VexalDialog::showInstance(0)) vexal->closeDialog();
     if (MainWindowMessages::mainWindow() == this) MainWindowMessages::setMainWindow(nullptr);
     // The link outlives the window: it must post nothing more to it.
     sensorComm_->setCompletionTarget(nullptr, 0);
@@ -344,10 +346,8 @@ void MainFrame::onCommand(int commandId) {
     case ID_BACKUP_PARAMS: transferParameters(CommProgressDialog::Backup); break;
     case ID_RESTORE_PARAMS: transferParameters(CommProgressDialog::Restore); break;
     case ID_MANUAL_COMM: manualCommunications(); break;
-    default:
-        // The Vexal display arrives in a later version.
-        onSetStatus(QStringLiteral("This function is not available in this version."));
-        break;
+    case ID_VEXAL_INTERFACE: VexalDialog::showInstance(1, this, vexalOpener_, vexalHost_); break;
+    default: break;
     }
 }
 

@@ -14,6 +14,8 @@ class QPushButton;
 namespace veltrano {
 
 class BusyInputFilter;
+class CommHost;
+class PortOpener;
 class MainMenu;
 class Prompter;
 class SensorComm;
@@ -36,6 +38,11 @@ public:
     // Builds menu, status bar, list, button and pages, then posts the establish command.
     void create();
     void selectPage(int index);
+    // Where the Vexal dialog opens its own port, and its message host.
+    void setVexalEnvironment(PortOpener* opener, CommHost* host) {
+        vexalOpener_ = opener;
+        vexalHost_ = host;
+    }
 
     // CompletionTarget: called on the worker thread, handled on the window thread.
     void postCompletion(unsigned message, int result) override;
@@ -106,7 +113,9 @@ private:
     int reconnectTimerOn_ = 0;
     QTimer reconnectTimer_;
     bool closeSequenceDone_ = false;
-    int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch
+    int lastSupervisorMessage_ = 0;
+    PortOpener* vexalOpener_ = nullptr;
+    CommHost* vexalHost_ = nullptr;  // catalogue id of the supervisor's last message, for a language switch
 };
 
 }  // namespace veltrano

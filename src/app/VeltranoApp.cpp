@@ -58,6 +58,7 @@ bool VeltranoApp::initInstance() {
     if (!openPortLoop(port)) return true;  // no window: the program ends normally
     mainFrame_ = new MainFrame(&sensorComm_, prompter_, pageFactory_);
     mainFrame_->setAttribute(Qt::WA_DeleteOnClose);
+    mainFrame_->setVexalEnvironment(opener_.get(), &host_);
     mainFrame_->create();
     // Without a window manager (a kiosk, a remote session) "maximised" means nothing: start at screen size.
     if (QScreen* screen = QGuiApplication::primaryScreen()) mainFrame_->resize(screen->availableGeometry().size());

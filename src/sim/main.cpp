@@ -1,5 +1,6 @@
 // veltrano-sim: a simulated sensor on a pseudo-terminal, for trying the program by hand.
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/platform/TimeScale.h"
 #include "core/sim/PtyDeviceServer.h"
 #include "core/sim/SimulatedSensor.h"
+#include "core/sim/SimulatedVexalDisplay.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
 const char* kUsage =
-    "Usage: veltrano-sim [--type 0|1|2] [--wire-time] [--fault NAME] [--link PATH]\n"
+    "Usage: veltrano-sim [--type 0|1|2 | --vexal NODE] [--wire-time] [--fault NAME] [--link PATH]\n"
     "\n"
     "Serves a simulated sensor on a pseudo-terminal and prints the device path to open,\n"
     "for example with: veltrano-cli --port /dev/pts/N read V D\n"
@@ -24,6 +26,7 @@ const char* kUsage =
     "frame puts it into set-up mode at any time.\n"
     "\n"
     "  --type N       sensor type 0, 1 or 2 (default 2)\n"
+    "  --vexal NODE   serve a Vexal position display of that node (19200 baud) instead\n"
     "  --wire-time    bytes take 10 bit times at the link speed\n"
     "  --fault NAME   silent, garbage, drop-byte, extra-byte, slow or vanish\n"
     "  --link PATH    also make PATH a symbolic link to the device\n"
@@ -37,12 +40,15 @@ int main(int argc, char** argv) {
     SimulatedSensor::Options options;
     options.alwaysPowered = true;
     std::string link;
+    int vexalNode = 0;
     SimFault fault = SimFault::None;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
         if (arg == "--type" && hasValue && std::strlen(argv[i + 1]) == 1 && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '2') {
             options.type = argv[++i][0] - '0';
+        } else if (arg == "--vexal" && hasValue && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= 9) {
+            vexalNode = std::atoi(argv[++i]);
         } else if (arg == "--wire-time") {
             options.wireTime = true;
         } else if (arg == "--fault" && hasValue && simFaultByName(argv[i + 1])) {
@@ -56,7 +62,8 @@ int main(int argc, char** argv) {
     }
     SimulatedSensor sensor(options);
     sensor.setFault(fault);
-    PtyDeviceServer server(sensor);
+    SimulatedVexalDisplay display(vexalNode ? vexalNode : 1);
+    PtyDeviceServer server(vexalNode ? static_cast<SimulatedDevice&>(display) : sensor);
     int error = 0;
     if (!server.start(&error)) {
         std::cerr << "veltrano-sim: cannot open a pseudo-terminal: " << std::strerror(error) << "\n";
