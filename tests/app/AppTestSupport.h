@@ -80,6 +80,7 @@ public:
     // With `realPages` the window gets the program's own pages; otherwise recording pages.
     std::unique_ptr<VeltranoApp> makeApp(const QString& commandLine = {}, bool realPages = false);
     SimulatedSensor* sensor(int port) { return opener_ ? opener_->simulatedSensor(port) : nullptr; }
+    SystemPortOpener* openerForTests() { return opener_; }
     std::vector<RecordingPage*> pages;
     ScriptedPrompter prompter;
 

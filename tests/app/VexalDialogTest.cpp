@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include "AppTestSupport.h"
+#include "app/CommandIds.h"
+#include "core/sim/SimulatedVexalDisplay.h"
+#include "tools/VexalDialog.h"
+
+namespace veltrano {
+
+using test::AppInstallation;
+
+namespace {
+
+const QString kVexal = QStringLiteral("EnableVexal=1\nVexalComport=sim:vexal\nVexalNodeID=1\n");
+
+struct VexalWindow {
+    explicit VexalWindow(const QString& settings = kVexal) : installation(settings) {
+        app = installation.makeApp();
+        EXPECT_TRUE(app->initInstance());
+        frame = app->mainFrame();
+        EXPECT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    }
+    ~VexalWindow() {
+        if (VexalDialog* dialog = VexalDialog::showInstance(0)) dialog->closeDialog();
+    }
+    VexalDialog* open() {
+        frame->onCommand(ID_VEXAL_INTERFACE);
+        return VexalDialog::showInstance(0);
+    }
+    SimulatedVexalDisplay* display() { return opener()->simulatedDisplay(); }
+    SystemPortOpener* opener() { return installation.openerForTests(); }
+
+    AppInstallation installation;
+    std::unique_ptr<VeltranoApp> app;
+    MainFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST(VexalDialog, OneDialogMirrorsTheDisplay) {
+    VexalWindow window;
+    window.installation.sensor(1)->holdMagnetAt(123.45);
+    VexalDialog* dialog = window.open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window.open(), dialog);  // the command again: the same dialog
+    EXPECT_TRUE(dialog->polling());
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog->shownText() == "123.5"; }, 1000));
+    window.installation.sensor(1)->holdMagnetAt(20.0);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog->shownText() == "20.0"; }, 1000));
+    EXPECT_EQ(window.display()->code(), "GRAY");  // the start-up sent no settings
+}
+
+TEST(VexalDialog, ApplySendsTheSettingsAtTheNextIdleTick) {
+    VexalWindow window;
+    VexalDialog* dialog = window.open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->modeBox()->setCurrentIndex(0);        // binary
+    dialog->bitsBox()->setCurrentIndex(0);        // 24
+    dialog->resolutionBox()->setCurrentIndex(4);  // 0.020 mm
+    dialog->apply();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return window.display()->resolution() == "0.020"; }, 2000));
+    EXPECT_EQ(window.display()->code(), "BIN");
+    EXPECT_EQ(window.display()->dataBits(), 24);
+    int reads = window.display()->readsAnswered();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return window.display()->readsAnswered() > reads; }, 2000));  // polling goes on
+}
+
+TEST(VexalDialog, ADisplayThatStopsAnsweringShowsStars) {
+    VexalWindow window;
+    VexalDialog* dialog = window.open();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog->shownText() != "" && dialog->shownText() != "****"; }, 1000));
+    window.display()->setFault(SimulatedVexalDisplay::Fault::Silent);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog->shownText() == "****"; }, 2000));
+}
+
+TEST(VexalDialog, ClosingWaitsForTheOutstandingRequest) {
+    VexalWindow window;
+    VexalDialog* dialog = window.open();
+    window.display()->setFault(SimulatedVexalDisplay::Fault::Silent);  // each read now waits out its time-out
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog->busy(); }, 1000));
+    dialog->closeDialog();
+    EXPECT_FALSE(dialog->busy());
+    EXPECT_EQ(VexalDialog::showInstance(0), nullptr);
+}
+
+TEST(VexalDialog, WithoutAPortTheDialogShowsStarsAndNeverPolls) {
+    VexalWindow window(QStringLiteral("EnableVexal=1\nVexalComport=/dev/nonexistent-vexal\n"));
+    VexalDialog* dialog = window.open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->polling());
+    EXPECT_EQ(window.installation.prompter.shown.last(),
+              "The serial port /dev/nonexistent-vexal cannot be opened (error 2).");
+}
+
+}  // namespace veltrano
