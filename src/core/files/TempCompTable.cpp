@@ -1,0 +1,84 @@
+#include "TempCompTable.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "AtomicFileWriter.h"
+
+namespace veltrano {
+
+namespace {
+
+// Hexadecimal digits from the start of a text (spaces skipped), 32-bit wrap: what the files
+// this program writes hold.
+uint32_t leadingHex(const std::string& text) {
+    uint32_t value = 0;
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[at])));
+        value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    return value;
+}
+
+}  // namespace
+
+int16_t temperatureToCode(double temperature) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(2.0 * temperature) & 0xFFFF));
+}
+
+double codeToTemperature(int16_t code) { return code * 0.5; }
+
+std::string TempCompTable::format(const std::vector<TempCompEntry>& entries) {
+    std::string text = std::string(kHeader) + "\r\n";
+    char line[32];
+    for (const auto& entry : entries) {
+        std::snprintf(line, sizeof line, "%04X,%08X\r\n", static_cast<uint32_t>(static_cast<int32_t>(entry.code)),
+                      static_cast<uint32_t>(entry.value));
+        text += line;
+    }
+    return text;
+}
+
+TempCompTable::ReadResult TempCompTable::parse(const std::string& content, std::vector<TempCompEntry>* entries) {
+    std::istringstream lines(content);
+    std::string line;
+    auto nextLine = [&]() {
+        if (!std::getline(lines, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
+    if (!nextLine() || line != kHeader) return ReadResult::NotATable;
+    while (nextLine()) {
+        TempCompEntry entry;
+        size_t comma = line.find(',');
+        if (comma != std::string::npos) {
+            entry.code = static_cast<int16_t>(leadingHex(line.substr(0, comma)) & 0xFFFF);
+            entry.value = static_cast<int32_t>(leadingHex(line.substr(comma + 1)));
+        }
+        entries->push_back(entry);
+    }
+    return ReadResult::Ok;
+}
+
+TempCompTable::ReadResult TempCompTable::read(const std::string& path, std::vector<TempCompEntry>* entries, int* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = errno;
+        return ReadResult::CannotOpen;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    *error = 0;
+    return parse(content.str(), entries);
+}
+
+int TempCompTable::write(const std::string& path, const std::vector<TempCompEntry>& entries) {
+    return AtomicFileWriter::write(path, format(entries));
+}
+
+}  // namespace veltrano
