@@ -33,6 +33,7 @@
 #include "pages/OutputSetupPage.h"
 #include "pages/SensorInfoPage.h"
 #include "pages/SensorPage.h"
+#include "pages/TempCompPage.h"
 #include "tools/VexalDialog.h"
 
 namespace veltrano {
@@ -84,6 +85,7 @@ SensorPage* MainFrame::makePage(int index) {
     case 2: return new OutputSetupPage(prompter_);
     case 3: return new CommLogPage(prompter_);
     case 4: return new FactoryParamsPage(prompter_);
+    case 5: return new TempCompPage(prompter_);
     default: return new SensorPage();  // the pages of later versions
     }
 }
