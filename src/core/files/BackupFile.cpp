@@ -1,12 +1,10 @@
 #include "BackupFile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "../comm/HexValue.h"
 #include "AtomicFileWriter.h"
+#include "TextLines.h"
 
 namespace veltrano {
 
@@ -36,16 +34,11 @@ std::string BackupFile::format(const std::map<unsigned char, std::string>& value
 }
 
 BackupFile::ReadResult BackupFile::parse(const std::string& content, std::map<unsigned char, std::string>* values) {
-    std::istringstream lines(content);
+    TextLines lines(content);
     std::string line;
-    auto nextLine = [&]() {
-        if (!std::getline(lines, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-    };
-    if (!nextLine() || line != kHeader) return ReadResult::NotABackup;
+    if (!lines.next(line) || line != kHeader) return ReadResult::NotABackup;
     values->clear();
-    while (nextLine()) {
+    while (lines.next(line)) {
         unsigned char id = static_cast<unsigned char>(hexToValue(line.substr(0, 2)) & 0xFF);
         (*values)[id] = line.size() > 3 ? line.substr(3) : std::string();
     }
@@ -53,15 +46,9 @@ BackupFile::ReadResult BackupFile::parse(const std::string& content, std::map<un
 }
 
 BackupFile::ReadResult BackupFile::read(const std::string& path, std::map<unsigned char, std::string>* values, int* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = errno;
-        return ReadResult::CannotOpen;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    *error = 0;
-    return parse(content.str(), values);
+    std::string content;
+    if (!TextLines::readFile(path, &content, error)) return ReadResult::CannotOpen;
+    return parse(content, values);
 }
 
 unsigned char BackupFile::unwritableField(const std::map<unsigned char, std::string>& values, int sensorType) {

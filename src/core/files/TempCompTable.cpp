@@ -1,12 +1,10 @@
 #include "TempCompTable.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "AtomicFileWriter.h"
+#include "TextLines.h"
 
 namespace veltrano {
 
@@ -45,15 +43,10 @@ std::string TempCompTable::format(const std::vector<TempCompEntry>& entries) {
 }
 
 TempCompTable::ReadResult TempCompTable::parse(const std::string& content, std::vector<TempCompEntry>* entries) {
-    std::istringstream lines(content);
+    TextLines lines(content);
     std::string line;
-    auto nextLine = [&]() {
-        if (!std::getline(lines, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-    };
-    if (!nextLine() || line != kHeader) return ReadResult::NotATable;
-    while (nextLine()) {
+    if (!lines.next(line) || line != kHeader) return ReadResult::NotATable;
+    while (lines.next(line)) {
         TempCompEntry entry;
         size_t comma = line.find(',');
         if (comma != std::string::npos) {
@@ -66,15 +59,9 @@ TempCompTable::ReadResult TempCompTable::parse(const std::string& content, std::
 }
 
 TempCompTable::ReadResult TempCompTable::read(const std::string& path, std::vector<TempCompEntry>* entries, int* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = errno;
-        return ReadResult::CannotOpen;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    *error = 0;
-    return parse(content.str(), entries);
+    std::string content;
+    if (!TextLines::readFile(path, &content, error)) return ReadResult::CannotOpen;
+    return parse(content, entries);
 }
 
 int TempCompTable::write(const std::string& path, const std::vector<TempCompEntry>& entries) {
