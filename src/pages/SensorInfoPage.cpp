@@ -51,6 +51,11 @@ void SensorInfoPage::retranslateTable() {
         table_->item(row, 0)->setText(layout.labelId ? language.string(layout.labelId) : QString());
         table_->item(row, 2)->setText(layout.unitId ? language.string(layout.unitId) : QString());
     }
+    // The values are texts of the language too.
+    for (const auto& [field, reply] : replies_)
+        for (const auto& [row, text] : SensorInfoTable::decode(field, reply, catalogueText)) setValue(row, QString::fromStdString(text));
+    if (absentShown_ && comm())
+        for (int row : SensorInfoTable::absentRows(comm()->getSensorType())) setValue(row, language.string(152));
 }
 
 bool SensorInfoPage::eventFilter(QObject* watched, QEvent* event) {
@@ -70,6 +75,8 @@ void SensorInfoPage::setValue(int row, const QString& text) { table_->item(row, 
 void SensorInfoPage::getCurrentValues() {
     setBusyCursor(1);
     for (int row = 0; row < SensorInfoTable::kRows; ++row) setValue(row, QString());
+    replies_.clear();
+    absentShown_ = false;
     step_ = 0;
     showStatus(121);
     comm()->requestRead('D');
@@ -80,10 +87,12 @@ void SensorInfoPage::onCommComplete(int result) {
     if (step_ >= static_cast<int>(order.size())) return;  // a completion after the table is complete
     char field = order[static_cast<size_t>(step_)];
     if (result == 1) {
+        replies_[field] = comm()->getReply();
         for (const auto& [row, text] : SensorInfoTable::decode(field, comm()->getReply(), catalogueText))
             setValue(row, QString::fromStdString(text));
         int type = comm()->getSensorType();
         if (step_ + 1 == SensorInfoTable::readsFor(type)) {
+            absentShown_ = true;
             for (int row : SensorInfoTable::absentRows(type)) setValue(row, LanguageManager::instance().string(152));
             step_ = static_cast<int>(order.size()) - 1;
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "SensorPage.h"
 
 class QTableWidget;
@@ -28,6 +31,8 @@ private:
 
     QTableWidget* table_;
     int step_ = 0;
+    std::map<char, std::string> replies_;  // so a language switch can decode them anew
+    bool absentShown_ = false;
 };
 
 }  // namespace veltrano

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +183,25 @@ TEST(MainMenu, TheAboutBoxShowsTheVersion) {
     window.frame->onCommand(ID_ABOUT);
     EXPECT_EQ(version, "1.06");
     EXPECT_EQ(title, "About Karsholt Veltrano");
+}
+
+}  // namespace veltrano
+
+namespace veltrano {
+
+TEST(MainMenu, ALanguageSwitchAlsoRedecodesTheInformationShown) {
+    test::AppInstallation installation;
+    auto app = installation.makeApp({}, /*realPages=*/true);
+    ASSERT_TRUE(app->initInstance());
+    MainFrame* frame = app->mainFrame();
+    auto* table = frame->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return table->item(17, 1)->text() == "0003E8"; }));
+    EXPECT_EQ(table->item(0, 1)->text(), "25 Bit, Binary Code");
+    frame->onCommand(ID_LANGUAGE_2);
+    EXPECT_EQ(table->item(0, 1)->text(), "25 Bit, Binärcode");
+    EXPECT_EQ(table->item(0, 0)->text(), "Datenformat");
+    frame->onCommand(ID_LANGUAGE_1);
 }
 
 }  // namespace veltrano
