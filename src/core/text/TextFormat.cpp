@@ -23,9 +23,9 @@ Kind kindOf(char conversion) {
     }
 }
 
-std::string formatOne(const std::string& spec, char conversion, const FormatArg& arg) {
+std::string formatOne(const std::string& directive, char conversion, const FormatArg& arg) {
     char buffer[512];
-    std::string pattern = spec;
+    std::string pattern = directive;
     switch (kindOf(conversion)) {
     case Kind::Integer:
         if (const auto* value = std::get_if<long long>(&arg)) {
@@ -46,7 +46,7 @@ std::string formatOne(const std::string& spec, char conversion, const FormatArg&
     case Kind::Text:
         if (const auto* value = std::get_if<std::string>(&arg)) {
             // Width and precision apply; the text itself is never read as a pattern.
-            if (spec.size() == 1) return *value;
+            if (directive.size() == 1) return *value;
             std::snprintf(buffer, sizeof buffer, pattern.append("s").c_str(), value->c_str());
             return buffer;
         }
@@ -54,7 +54,7 @@ std::string formatOne(const std::string& spec, char conversion, const FormatArg&
     case Kind::None:
         break;
     }
-    return spec + conversion;  // mismatched: shown as written, so the fault is visible
+    return directive + conversion;  // mismatched: shown as written, so the fault is visible
 }
 
 }  // namespace
@@ -84,14 +84,14 @@ std::string TextFormat::format(const std::string& pattern, const std::vector<For
             out.append(pattern, i, std::string::npos);
             break;
         }
-        std::string spec;
+        std::string directive;
         for (size_t k = i; k < j; ++k)
-            if (pattern[k] != 'l' && pattern[k] != 'h') spec += pattern[k];
+            if (pattern[k] != 'l' && pattern[k] != 'h') directive += pattern[k];
         char conversion = pattern[j];
         if (kindOf(conversion) == Kind::None || next >= args.size()) {
             out.append(pattern, i, j - i + 1);
         } else {
-            out += formatOne(spec, conversion, args[next++]);
+            out += formatOne(directive, conversion, args[next++]);
         }
         i = j;
     }
