@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSettings>
@@ -57,6 +59,13 @@ bool AppInstallation::waitFor(const std::function<bool()>& done, int timeoutMs) 
         QThread::msleep(1);
     }
     return true;
+}
+
+RunningApp::RunningApp(const QString& settings, const QString& commandLine, bool realPages) : installation(settings) {
+    app = installation.makeApp(commandLine, realPages);
+    EXPECT_TRUE(app->initInstance());
+    frame = app->mainFrame();
+    EXPECT_TRUE(frame && AppInstallation::waitFor([&] { return frame->commState() == 3; }));
 }
 
 }  // namespace veltrano::test

@@ -95,4 +95,13 @@ private:
     SystemPortOpener* opener_ = nullptr;
 };
 
+// The program started on its installation, connected (or given up connecting) by itself.
+struct RunningApp {
+    explicit RunningApp(const QString& settings = {}, const QString& commandLine = {}, bool realPages = false);
+
+    AppInstallation installation;
+    std::unique_ptr<VeltranoApp> app;
+    MainFrame* frame = nullptr;
+};
+
 }  // namespace veltrano::test

@@ -15,13 +15,8 @@ namespace {
 
 const QString kVexal = QStringLiteral("EnableVexal=1\nVexalComport=sim:vexal\nVexalNodeID=1\n");
 
-struct VexalWindow {
-    explicit VexalWindow(const QString& settings = kVexal) : installation(settings) {
-        app = installation.makeApp();
-        EXPECT_TRUE(app->initInstance());
-        frame = app->mainFrame();
-        EXPECT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
-    }
+struct VexalWindow : test::RunningApp {
+    explicit VexalWindow(const QString& settings = kVexal) : RunningApp(settings) {}
     ~VexalWindow() {
         if (VexalDialog* dialog = VexalDialog::showInstance(0)) dialog->closeDialog();
     }
@@ -31,10 +26,6 @@ struct VexalWindow {
     }
     SimulatedVexalDisplay* display() { return opener()->simulatedDisplay(); }
     SystemPortOpener* opener() { return installation.openerForTests(); }
-
-    AppInstallation installation;
-    std::unique_ptr<VeltranoApp> app;
-    MainFrame* frame = nullptr;
 };
 
 }  // namespace

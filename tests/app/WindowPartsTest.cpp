@@ -69,18 +69,9 @@ TEST(MainFrameLayout, SplitsTheClientAreaByFifthsAndTenths) {
 
 namespace {
 
-struct Window {
-    explicit Window(const QString& settings = {}, const QString& commandLine = {}) : installation(settings) {
-        app = installation.makeApp(commandLine);
-        EXPECT_TRUE(app->initInstance());
-        frame = app->mainFrame();
-        EXPECT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
-    }
+struct Window : test::RunningApp {
+    using RunningApp::RunningApp;
     BaseMenu* popup(int index) { return frame->menu()->popups().at(static_cast<size_t>(index)); }
-
-    AppInstallation installation;
-    std::unique_ptr<VeltranoApp> app;
-    MainFrame* frame = nullptr;
 };
 
 }  // namespace
