@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int faults = 0;
-    for (int id = 100; id <= 399; ++id) {
+    for (int id = 100; id <= 499; ++id) {
         auto reference = english.text(id);
         if (!reference) continue;
         auto translated = language.text(id);
