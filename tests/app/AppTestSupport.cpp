@@ -10,7 +10,6 @@
 namespace veltrano::test {
 
 AppInstallation::AppInstallation(const QString& extraSettings, bool withPath, bool withHelp) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profileDir_.path());
     QString content = QStringLiteral("[Karsholt Systems\\Veltrano]\n");
     if (withPath) content += QStringLiteral("Path=%1\n").arg(VELTRANO_TEST_SHARE_DIR);
     content += QStringLiteral("UnlockPassword=sha256:5f1c9e2a7b3d4086:"

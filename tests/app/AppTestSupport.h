@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "app/VeltranoApp.h"
 #include "core/serial/SystemPortOpener.h"
 #include "pages/SensorPage.h"
+#include "ScopedProfile.h"
 #include "support/TestHost.h"
 
 namespace veltrano::test {
@@ -90,7 +90,7 @@ public:
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
 private:
-    QTemporaryDir profileDir_;
+    ScopedProfile profile_;
     std::unique_ptr<ScopedSettings> settings_;
     SystemPortOpener* opener_ = nullptr;
 };
