@@ -3,10 +3,10 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "contracts/PresentPorts.h"
 #include "core/serial/PortMap.h"
 
 namespace veltrano {
@@ -34,12 +34,12 @@ void SerialDevicesDialog::refresh() {
     PortMap map;
     map.loadFromSettings();
     table_->setRowCount(0);
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    for (const PresentPort& port : PresentPorts::list()) {
         int row = table_->rowCount();
         table_->insertRow(row);
-        auto number = map.numberOf(info.systemLocation().toStdString());
-        QStringList cells = {number ? QStringLiteral("COM%1").arg(*number) : QStringLiteral("-"), info.systemLocation(),
-                             info.manufacturer(), info.description(), info.serialNumber()};
+        auto number = map.numberOf(port.device.toStdString());
+        QStringList cells = {number ? QStringLiteral("COM%1").arg(*number) : QStringLiteral("-"), port.device,
+                             port.maker, port.product, port.serialNumber};
         for (int column = 0; column < cells.size(); ++column)
             table_->setItem(row, column, new QTableWidgetItem(cells[column]));
     }

@@ -1,6 +1,7 @@
 #include "SerialPortComboBox.h"
 
-#include <QSerialPortInfo>
+#include "PresentPorts.h"
+
 #include <algorithm>
 #include <set>
 
@@ -11,12 +12,11 @@ SerialPortComboBox::SerialPortComboBox(QWidget* parent) : QComboBox(parent) {}
 QList<SerialPortComboBox::Entry> SerialPortComboBox::presentPorts(const PortMap& map) {
     QList<Entry> entries;
     std::set<int> numbers;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        auto number = map.numberOf(info.systemLocation().toStdString());
+    for (const PresentPort& port : PresentPorts::list()) {
+        auto number = map.numberOf(port.device.toStdString());
         if (!number) continue;  // a device that no COM number reaches cannot be chosen
-        QString description = info.manufacturer().isEmpty() ? info.description()
-                                                            : info.manufacturer() + " " + info.description();
-        entries.append({*number, info.systemLocation(), description.trimmed()});
+        QString description = port.maker.isEmpty() ? port.product : port.maker + " " + port.product;
+        entries.append({*number, port.device, description.trimmed()});
         numbers.insert(*number);
     }
     for (const auto& [number, target] : map.assignments()) {
