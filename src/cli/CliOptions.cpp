@@ -183,7 +183,8 @@ Commands:
   backup FILE         save every parameter of the sensor to FILE (an existing FILE is replaced
                       only when the backup is complete)
   restore FILE        write every parameter of FILE into the sensor, then command E; the whole
-                      file is checked before the first write
+                      file is checked before the first write: it must hold a value of its
+                      field's form for every field of the sensor's type
   raw BYTES           send bytes given as comma-separated hex (e.g. 56,41,0D) and print the
                       bytes that come back until the sensor falls silent
 
@@ -195,7 +196,7 @@ Options:
   --log FILE          save the communication log to FILE when done (also after a failure)
   --no-connect        skip the wake-up (for raw exchanges with a sensor already awake)
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
-                      extra-byte, slow, vanish
+                      extra-byte, slow, vanish, unplug-on-store
   -h, --help          show this text
 
 Examples:
@@ -208,7 +209,8 @@ Examples:
 Exit status:
   0 done, 2 bad arguments, 3 port missing, busy or not configurable, 4 sensor did not
   answer, 5 sensor type unknown (check the firmware revision bounds in the settings),
-  6 a read failed, 7 the link failed (port gone), 8 the log file cannot be written
+  6 a read failed, 7 the link failed (port gone), 8 a file cannot be read or written,
+  9 the restore file was refused (nothing was written to the sensor)
 )";
 }
 

@@ -15,6 +15,7 @@
 #include "core/comm/HexValue.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/files/BackupFile.h"
+#include "core/files/TransferSequence.h"
 #include "core/fields/FieldCodec.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/platform/TimeScale.h"
@@ -219,54 +220,62 @@ int CliSession::info() {
 
 void CliSession::requestStop() { g_stopRequested = true; }
 
+std::string CliSession::englishText(int id) { return StringCatalogue::english().text(id).value_or(""); }
+
 std::string CliSession::catalogue(int id, const std::vector<FormatArg>& args) const {
-    return TextFormat::format(StringCatalogue::english().text(id).value_or(""), args);
+    return TextFormat::format(englishText(id), args);
 }
 
 int CliSession::backup(const std::string& path) {
-    int type = comm_->getSensorType();
-    int steps = BackupFile::stepCount(type);
-    if (steps == 0) return fail(kExitUnknownType, catalogue(307));
+    TransferSequence sequence(TransferSequence::Mode::Backup, comm_->getSensorType());
+    if (sequence.fieldCount() == 0) return fail(kExitUnknownType, catalogue(307));
     if (int error = BackupFile::checkWritable(path)) return fail(kExitFile, catalogue(309, {path, (long long)error}));
-    std::map<unsigned char, std::string> values;
-    for (int step = 0; step < steps; ++step) {
-        if (step) std::this_thread::sleep_for(TimeScale::scaledMs(100));
-        char field = BackupFile::fieldOrder()[static_cast<size_t>(step)];
-        err_ << "backup: field " << field << " (" << step + 1 << "/" << steps << ")\n";
-        comm_->requestRead(static_cast<uint8_t>(field));
-        if (awaitCompletion() != 1 || host_.linkLost())
-            return fail(host_.linkLost() ? kExitLinkFailed : kExitReadFailed, catalogue(123, {(long long)field}));
-        values[static_cast<unsigned char>(field)] = comm_->getReply();
-    }
-    if (int error = BackupFile::write(path, values)) return fail(kExitFile, catalogue(309, {path, (long long)error}));
-    out_ << "backed up " << steps << " fields to " << path << "\n";
+    if (int result = runTransfer(sequence, "backup")) return result;
+    if (int error = BackupFile::write(path, sequence.values())) return fail(kExitFile, catalogue(309, {path, (long long)error}));
+    out_ << "backed up " << sequence.fieldCount() << " fields to " << path << "\n";
     return kExitOk;
 }
 
+namespace {
+// The exit status of a restore file that cannot be used.
+int restoreRefusal(const CatalogueMessage& problem) {
+    switch (problem.firstId()) {
+    case 192: return kExitFile;
+    case 307: return kExitUnknownType;
+    default: return kExitBadRestoreFile;
+    }
+}
+}  // namespace
+
 int CliSession::restore(const std::string& path) {
-    std::map<unsigned char, std::string> values;
-    int error = 0;
-    switch (BackupFile::read(path, &values, &error)) {
-    case BackupFile::ReadResult::CannotOpen: return fail(kExitFile, catalogue(192, {path, (long long)error}));
-    case BackupFile::ReadResult::NotABackup: return fail(kExitFile, catalogue(213));
-    case BackupFile::ReadResult::Ok: break;
-    }
-    int type = comm_->getSensorType();
-    int steps = BackupFile::stepCount(type);
-    if (steps == 0) return fail(kExitUnknownType, catalogue(307));
-    if (unsigned char bad = BackupFile::unwritableField(values, type)) return fail(kExitFile, catalogue(308, {(long long)bad}));
-    for (int step = 0; step < steps; ++step) {
-        if (step) std::this_thread::sleep_for(TimeScale::scaledMs(100));
-        char field = BackupFile::fieldOrder()[static_cast<size_t>(step)];
-        err_ << "restore: field " << field << " (" << step + 1 << "/" << steps << ")\n";
-        if (!writeAndWait(field, values[static_cast<unsigned char>(field)]))
-            return fail(kExitLinkFailed, catalogue(170, {(long long)field}));
-    }
-    comm_->requestWrite('E', "");
-    awaitCompletion();
-    std::this_thread::sleep_for(TimeScale::scaledMs(500));
-    out_ << "restored " << steps << " fields from " << path << "\n";
+    BackupFile::Values values;
+    if (auto problem = BackupFile::loadForRestore(path, comm_->getSensorType(), &values))
+        return fail(restoreRefusal(*problem), problem->format(englishText));
+    TransferSequence sequence(TransferSequence::Mode::Restore, comm_->getSensorType(), std::move(values));
+    if (int result = runTransfer(sequence, "restore")) return result;
+    out_ << "restored " << sequence.fieldCount() << " fields from " << path << "\n";
     return kExitOk;
+}
+
+// The same sequence as the window program's progress dialog, with the waits done here.
+int CliSession::runTransfer(TransferSequence& sequence, const char* what) {
+    using Kind = TransferSequence::Step::Kind;
+    bool backup = std::string(what) == "backup";
+    for (TransferSequence::Step step = sequence.start();;) {
+        if (step.pauseMs > 0) std::this_thread::sleep_for(TimeScale::scaledMs(step.pauseMs));
+        if (step.kind == Kind::Finished) return kExitOk;
+        if (step.kind == Kind::Failed) {
+            int status = host_.linkLost() || !backup ? kExitLinkFailed : kExitReadFailed;
+            return fail(status, catalogue(backup ? 123 : 170, {(long long)static_cast<unsigned char>(step.field)}));
+        }
+        if (sequence.storing()) err_ << what << ": store command " << step.field << "\n";
+        else err_ << what << ": field " << step.field << " (" << sequence.fieldsDone() + 1 << "/" << sequence.fieldCount() << ")\n";
+        if (step.kind == Kind::Read) comm_->requestRead(static_cast<uint8_t>(step.field));
+        else comm_->requestWrite(static_cast<uint8_t>(step.field), step.data);
+        auto result = awaitCompletion();
+        int succeeded = result == 1 && !host_.linkLost() ? 1 : 0;
+        step = sequence.advance(succeeded, comm_->getReply());
+    }
 }
 
 bool CliSession::writeAndWait(char field, const std::string& data) {

@@ -8,6 +8,7 @@
 #include "CliHost.h"
 #include "CliOptions.h"
 #include "core/comm/SensorComm.h"
+#include "core/files/TransferSequence.h"
 #include "core/serial/SystemPortOpener.h"
 
 namespace veltrano::cli {
@@ -33,6 +34,8 @@ private:
     int info();
     int backup(const std::string& path);
     int restore(const std::string& path);
+    int runTransfer(TransferSequence& sequence, const char* what);
+    static std::string englishText(int id);
     std::string catalogue(int id, const std::vector<FormatArg>& args = {}) const;
     int monitor(const std::vector<std::string>& arguments);
     int startStream(int* configWord, bool* wordChanged);

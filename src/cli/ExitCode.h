@@ -11,7 +11,8 @@ enum ExitCode {
     kExitUnknownType = 5,  // the firmware revision is in no configured range
     kExitReadFailed = 6,
     kExitLinkFailed = 7,   // a purge or write failed: the port went away
-    kExitFile = 8,         // the log file cannot be written
+    kExitFile = 8,         // a file cannot be read or written: backup, restore file, log
+    kExitBadRestoreFile = 9,  // the restore file is no backup, or lacks or garbles fields of this sensor: nothing written
 };
 
 }  // namespace veltrano::cli

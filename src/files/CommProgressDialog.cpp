@@ -18,13 +18,18 @@
 namespace veltrano {
 
 namespace {
-QString catalogue(int id, const std::vector<FormatArg>& args = {}) {
-    return QString::fromStdString(TextFormat::format(LanguageManager::instance().string(id).toStdString(), args));
+QString catalogue(const CatalogueMessage& message) {
+    return QString::fromStdString(message.format([](int id) { return LanguageManager::instance().string(id).toStdString(); }));
 }
 }  // namespace
 
 CommProgressDialog::CommProgressDialog(QWidget* parent, SensorComm* comm, const QString& path, int mode, Prompter& prompter)
-    : BaseDialog(parent), comm_(comm), path_(path), mode_(mode), prompter_(prompter) {
+    : BaseDialog(parent),
+      comm_(comm),
+      path_(path),
+      mode_(mode),
+      prompter_(prompter),
+      sequence_(mode == Backup ? TransferSequence::Mode::Backup : TransferSequence::Mode::Restore, comm->getSensorType()) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no close box
     note_ = new QPlainTextEdit(this);
     note_->setReadOnly(true);
@@ -58,11 +63,6 @@ void CommProgressDialog::postCompletion(unsigned, int result) {
     QMetaObject::invokeMethod(this, [this, result] { onStepComplete(result); }, Qt::QueuedConnection);
 }
 
-char CommProgressDialog::fieldOfStep() const {
-    const std::string& order = BackupFile::fieldOrder();
-    return step_ < static_cast<int>(order.size()) ? order[static_cast<size_t>(step_)] : static_cast<char>(0xFF);
-}
-
 void CommProgressDialog::finish(int code) {
     finished_ = true;
     setBusyCursor(0);
@@ -72,69 +72,62 @@ void CommProgressDialog::finish(int code) {
 void CommProgressDialog::start() {
     setBusyCursor(1);
     if (stepCount_ == 0) {  // an unknown type: its fields are not known, so nothing moves
-        prompter_.message(this, catalogue(307));
+        prompter_.message(this, catalogue(CatalogueMessage(307)));
         finish(Rejected);
         return;
     }
-    if (mode_ == Backup) {
-        comm_->requestRead(static_cast<uint8_t>(fieldOfStep()));
-        return;
-    }
-    int error = 0;
-    BackupFile::ReadResult read = BackupFile::read(path_.toStdString(), &values_, &error);
-    if (read != BackupFile::ReadResult::Ok) {
-        prompter_.message(this, read == BackupFile::ReadResult::CannotOpen ? catalogue(192, {path_.toStdString(), (long long)error})
-                                                                           : catalogue(213));
-        finish(Rejected);
-        return;
-    }
-    if (unsigned char bad = BackupFile::unwritableField(values_, comm_->getSensorType())) {
-        prompter_.message(this, catalogue(308, {(long long)bad}));
-        finish(Rejected);
-        return;
-    }
-    writeNextField();
-}
-
-void CommProgressDialog::writeNextField() {
-    unsigned char field = static_cast<unsigned char>(fieldOfStep());
-    comm_->requestWrite(field, values_[field]);
-}
-
-void CommProgressDialog::onStepComplete(int result) {
-    if (finished_) return;  // the completion of the final 'E' starts nothing
-    if (result != 1) {
-        setBusyCursor(0);
-        prompter_.message(this, catalogue(mode_ == Backup ? 123 : 170, {(long long)static_cast<unsigned char>(fieldOfStep())}));
-        finish(Rejected);
-        return;
-    }
-    progress_->setValue(progress_->value() + 1);
-    if (mode_ == Backup) values_[static_cast<unsigned char>(fieldOfStep())] = comm_->getReply();
-    ++step_;
-    if (stopRequested_) {  // Escape: the outstanding request has finished, nothing more is sent
-        finish(Rejected);
-        return;
-    }
-    if (step_ < stepCount_) {
-        corvathProcessDelay(100);
-        if (mode_ == Backup) comm_->requestRead(static_cast<uint8_t>(fieldOfStep()));
-        else writeNextField();
-        return;
-    }
-    if (mode_ == Backup) {
-        if (int error = BackupFile::write(path_.toStdString(), values_)) {
-            prompter_.message(this, catalogue(309, {path_.toStdString(), (long long)error}));
+    if (mode_ == Restore) {
+        // The whole file is checked before the first write: a sensor is never left half restored.
+        BackupFile::Values values;
+        if (auto problem = BackupFile::loadForRestore(path_.toStdString(), comm_->getSensorType(), &values)) {
+            prompter_.message(this, catalogue(*problem));
             finish(Rejected);
             return;
         }
-        finish(Accepted);
+        sequence_ = TransferSequence(TransferSequence::Mode::Restore, comm_->getSensorType(), std::move(values));
+    }
+    perform(sequence_.start());
+}
+
+void CommProgressDialog::perform(const TransferSequence::Step& step) {
+    using Kind = TransferSequence::Step::Kind;
+    if (step.kind == Kind::Failed) {
+        setBusyCursor(0);
+        prompter_.message(this, catalogue(CatalogueMessage(mode_ == Backup ? 123 : 170, {(long long)static_cast<unsigned char>(step.field)})));
+        finish(Rejected);
         return;
     }
-    finished_ = true;
-    comm_->requestWrite('E', "");
-    corvathProcessDelay(500);
+    if (step.pauseMs > 0) corvathProcessDelay(step.pauseMs);
+    switch (step.kind) {
+    case Kind::Read: comm_->requestRead(static_cast<uint8_t>(step.field)); break;
+    case Kind::Write: comm_->requestWrite(static_cast<uint8_t>(step.field), step.data); break;
+    default: finishTransfer(); break;
+    }
+}
+
+void CommProgressDialog::finishTransfer() {
+    if (mode_ == Backup) {
+        if (int error = BackupFile::write(path_.toStdString(), sequence_.values())) {
+            prompter_.message(this, catalogue(CatalogueMessage(309, {path_.toStdString(), (long long)error})));
+            finish(Rejected);
+            return;
+        }
+    }
     finish(Accepted);
+}
+
+void CommProgressDialog::onStepComplete(int result) {
+    if (finished_) return;
+    // A write completes even when the port has gone; the link's error flag tells.
+    int succeeded = result == 1 && comm_->getCommError() == 0 ? 1 : 0;
+    TransferSequence::Step next = sequence_.advance(succeeded, comm_->getReply());
+    progress_->setValue(sequence_.fieldsDone());
+    bool request = next.kind == TransferSequence::Step::Kind::Read || next.kind == TransferSequence::Step::Kind::Write;
+    if (stopRequested_ && request) {  // Escape: the outstanding request has finished, nothing more is sent
+        finish(Rejected);
+        return;
+    }
+    perform(next);
 }
 
 void CommProgressDialog::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,7 @@
 
 #include "contracts/BaseDialog.h"
 #include "core/comm/CompletionTarget.h"
+#include "core/files/TransferSequence.h"
 
 class QPlainTextEdit;
 class QProgressBar;
@@ -38,22 +39,21 @@ protected:
 private:
     void start();
     void onStepComplete(int result);
-    void writeNextField();
+    void perform(const TransferSequence::Step& step);
+    void finishTransfer();
     void finish(int code);
-    char fieldOfStep() const;
 
     SensorComm* comm_;
     QString path_;
     int mode_;
     Prompter& prompter_;
-    int step_ = 0;
+    TransferSequence sequence_;
     int stepCount_ = 0;
     bool stopRequested_ = false;
     bool finished_ = false;
     QPlainTextEdit* note_;
     QProgressBar* progress_;
     QPushButton* ok_;
-    std::map<unsigned char, std::string> values_;
 };
 
 }  // namespace veltrano

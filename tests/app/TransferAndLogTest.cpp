@@ -81,15 +81,22 @@ TEST_F(TransferWindow, AFailedBackupLeavesTheExistingFileIntact) {
 }
 
 TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
-    start(1);
+    start(2);  // type 1: nine fields
+    std::string type0 = BackupFile::format({{'D', "020519"}, {'A', "00000010"}, {'L', "R20500"}, {'U', "283000"},
+                                            {'S', "023600"}, {'P', "0000A3F2"}, {'Z', "068332"}, {'N', "000190"}});
     struct Case {
-        const char* content;
+        std::string content;
         QString message;
     } cases[] = {
         {"", "The file is not a Veltrano parameter backup."},
         {"~~~VELTRANO_BACKUP_FILE~~~ \r\n44:000819\r\n", "The file is not a Veltrano parameter backup."},
-        {"~~~VELTRANO_BACKUP_FILE~~~\r\n44:000819\r\n50:123456789\r\n",
-         "The file's value for field P does not fit a write frame (at most 8 printable characters). Nothing was written to the sensor."},
+        {type0, "The file holds no values for fields M of this sensor type: restoring it would empty them. "
+                "Nothing was written to the sensor."},
+        {"~~~VELTRANO_BACKUP_FILE~~~\n", "The file holds no values for fields D, A, L, U, S, P, Z, N, M of this sensor type: "
+                                         "restoring it would empty them. Nothing was written to the sensor."},
+        {type0 + "4D:06A90C\r\n50:123456789\r\n",
+         "Line 11 of the file: the value \"123456789\" of field P is not six to eight printable characters. "
+         "Nothing was written to the sensor."},
     };
     for (const auto& c : cases) {
         std::ofstream(file("bad.dat").toStdString(), std::ios::binary) << c.content;
@@ -104,18 +111,26 @@ TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
     EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).");
 }
 
-TEST_F(TransferWindow, AHeaderOnlyFileSendsEveryFieldEmptyThenE) {
-    start(2);  // type 1: nine fields
-    std::ofstream(file("empty.dat").toStdString(), std::ios::binary) << "~~~VELTRANO_BACKUP_FILE~~~\n";
+TEST_F(TransferWindow, ARestoreEndsWithTheStoreCommandAndChecksIt) {
+    start(2);
+    std::ofstream(file("good.dat").toStdString(), std::ios::binary)
+        << BackupFile::format({{'D', "000A18"}, {'A', "00000005"}, {'L', "R21000"}, {'U', "283000"}, {'S', "046C00"},
+                               {'P', "0000B410"}, {'Z', "06A932"}, {'N', "0007D0"}, {'M', "06A90F"}});
     app->sensorComm().getLog()->clear();
-    installation->prompter.files = {file("empty.dat")};
+    installation->prompter.files = {file("good.dat")};
     runCommand(ID_RESTORE_PARAMS);
     std::vector<std::string> sent = transmitted();
     ASSERT_GE(sent.size(), 10u);
     const char* order = "DALUSPZNM";
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(sent[static_cast<size_t>(i)], std::string("TX: [") + QString::asprintf("%02X", order[i]).toStdString() + "][Set][TERM]");
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(sent[static_cast<size_t>(i)].substr(0, 14), "TX: [" + QString::asprintf("%02X", order[i]).toStdString() + "][Set][");
     EXPECT_EQ(sent[9], "TX: [45][Set][TERM]");
+    EXPECT_EQ(sensor->storedField('M'), "06A90F");
+
+    // The cable comes out as the store command goes: the restore is a failure, not a success.
+    sensor->setFault(SimFault::UnplugOnStore);
+    installation->prompter.files = {file("good.dat")};
+    runCommand(ID_RESTORE_PARAMS);
+    EXPECT_EQ(installation->prompter.shown.last(), "Unable to write sensor field E.");
 }
 
 TEST_F(TransferWindow, AnUnknownTypeIsRefusedAtOnce) {

@@ -238,22 +238,38 @@ TEST(CliSession, ARestoreChecksTheWholeFileBeforeTheFirstWrite) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
     std::string file = settings.path() + ".dat";
     std::string log = settings.path() + ".log";
+    std::string type0 = BackupFile::format({{'D', "020519"}, {'A', "00000010"}, {'L', "R20500"}, {'U', "283000"},
+                                            {'S', "023600"}, {'P', "0000A3F2"}, {'Z', "068332"}, {'N', "000190"}});
     struct Case {
-        const char* content;
+        std::string content;
+        const char* port;
+        int status;
         const char* message;
     } cases[] = {
-        {"~~~VELTRANO_BACKUP_FILE~~~\r\n44:000819\r\n4F:123456789\r\n", "field O does not fit a write frame"},
-        {"VELTRANO BACKUP\r\n44:000819\r\n", "not a Veltrano parameter backup"},
+        {type0, "sim:2", kExitBadRestoreFile, "fields M, J, K, O of this sensor type"},
+        {type0, "sim:0", kExitOk, "restore: store command E"},
+        {type0 + "44:ZZZZZZ\r\n", "sim:0", kExitBadRestoreFile, "Line 10 of the file: the value \"ZZZZZZ\" of field D"},
+        {"~~~VELTRANO_BACKUP_FILE~~~\r\n", "sim:0", kExitBadRestoreFile, "fields D, A, L, U, S, P, Z, N"},
+        {"VELTRANO BACKUP\r\n44:000819\r\n", "sim:0", kExitBadRestoreFile, "not a Veltrano parameter backup"},
     };
     for (const auto& c : cases) {
         std::ofstream(file, std::ios::binary) << c.content;
-        CliRun run = runCli({"--port", "sim:2", "restore", file, "--log", log});
-        EXPECT_EQ(run.status, kExitFile);
+        CliRun run = runCli({"--port", c.port, "restore", file, "--log", log});
+        EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_EQ(contentOf(log).find("[Set]"), std::string::npos);
+        if (c.status != kExitOk) {
+            EXPECT_EQ(contentOf(log).find("[Set]"), std::string::npos);
+        }
     }
     CliRun missing = runCli({"--port", "sim:2", "restore", "/nonexistent/file.dat"});
+    EXPECT_EQ(missing.status, kExitFile);
     EXPECT_NE(missing.err.find("The file /nonexistent/file.dat cannot be opened (error 2)."), std::string::npos);
+    // The store command that ends a restore is checked like every field.
+    std::ofstream(file, std::ios::binary) << type0;
+    CliRun unplugged = runCli({"--port", "sim:0", "--sim-fault", "unplug-on-store", "restore", file});
+    EXPECT_EQ(unplugged.status, kExitLinkFailed) << unplugged.err;
+    EXPECT_NE(unplugged.err.find("Unable to write sensor field E."), std::string::npos) << unplugged.err;
+    EXPECT_EQ(unplugged.out.find("restored"), std::string::npos);
     std::remove(file.c_str());
     std::remove(log.c_str());
 }

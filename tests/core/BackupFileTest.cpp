@@ -8,6 +8,8 @@
 
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/BackupFile.h"
+#include "core/files/TransferSequence.h"
+#include "core/text/StringCatalogue.h"
 #include "core/sim/SensorFactoryValues.h"
 
 namespace veltrano {
@@ -85,11 +87,93 @@ TEST(BackupFile, ReadsWhatItWroteAndTheLinesPeopleEdit) {
     EXPECT_EQ(error, ENOENT);
 }
 
-TEST(BackupFile, RefusesValuesThatCannotGoIntoAFrame) {
-    EXPECT_EQ(BackupFile::unwritableField(backupOf(2), 2), 0);
-    EXPECT_EQ(BackupFile::unwritableField({{'A', "000000005"}}, 2), 'A');
-    EXPECT_EQ(BackupFile::unwritableField({{'N', "FF\rF38"}}, 2), 'N');
-    EXPECT_EQ(BackupFile::unwritableField({{'O', "123456789"}}, 1), 0);  // not a field of type 1: never sent
+TEST(BackupFile, ARestoreNeedsEveryFieldOfTheTypeInItsForm) {
+    auto linesOf = [](const std::string& content) {
+        BackupFile::Values values;
+        BackupFile::Lines lines;
+        EXPECT_EQ(BackupFile::parse(content, &values, &lines), BackupFile::ReadResult::Ok);
+        return std::make_pair(values, lines);
+    };
+    auto problem = [&](const std::string& content, int type) -> std::string {
+        auto [values, lines] = linesOf(content);
+        auto found = BackupFile::restoreProblem(values, lines, type);
+        return found ? found->format([](int id) { return std::to_string(id); }) : "";
+    };
+    std::string header = "~~~VELTRANO_BACKUP_FILE~~~\r\n";
+    std::string type0 = BackupFile::format(backupOf(0));
+    std::string type2 = BackupFile::format(backupOf(2));
+    struct Case {
+        std::string content;
+        int type;
+        int id;  // the message, 0 for none
+    } cases[] = {
+        {type2, 2, 0},
+        {type0, 0, 0},
+        {type2, 0, 0},                        // fields of other types are not looked at
+        {type0, 2, 340},                      // a smaller type's file would empty M, J, K, O
+        {header, 1, 340},                     // a header alone would empty everything
+        {type0 + "44:\r\n", 0, 340},          // an empty value is no value
+        {type0 + "44:ZZZZZZ\r\n", 0, 341},
+        {type0 + "4E:FFFC1\r\n", 0, 341},     // a digit short
+        {type0 + "53:0B09000\r\n", 0, 341},   // a digit too many
+        {type0 + "41:0000000X\r\n", 0, 342},
+        {type0 + "55:28300\r\n", 0, 342},
+        {type0 + "4C:R2050A\r\n", 0, 343},
+        {type0 + "50:0000\tA3F\r\n", 0, 344},
+        {type0 + "50:000000000\r\n", 0, 344},
+    };
+    for (const auto& c : cases) {
+        std::string got = problem(c.content, c.type);
+        EXPECT_EQ(got.empty() ? 0 : std::stoi(got), c.id) << c.content << " into type " << c.type;
+    }
+    // The message names the field, its line and the value as it stands; missing fields by letter.
+    CatalogueMessage::Text english = [](int id) { return StringCatalogue::english().text(id).value_or(""); };
+    auto [values, lines] = linesOf(header + "44:000819\r\n4E:FFFC18\r\n44:ZZ\x01ZZZ\r\n4E:XYZ\r\n");
+    EXPECT_EQ(BackupFile::restoreProblem(values, lines, 0)->format(english),
+              "Line 4 of the file: the value \"ZZ?ZZZ\" of field D is not six hexadecimal digits. Nothing was written to the sensor.");
+    auto [partial, partialLines] = linesOf(type0);
+    EXPECT_EQ(BackupFile::restoreProblem(partial, partialLines, 2)->format(english),
+              "The file holds no values for fields M, J, K, O of this sensor type: restoring it would empty them. "
+              "Nothing was written to the sensor.");
+}
+
+TEST(TransferSequence, ARestoreWritesTheTypesFieldsInOrderThenStoresAndWaits) {
+    using Kind = TransferSequence::Step::Kind;
+    TransferSequence restore(TransferSequence::Mode::Restore, 0, backupOf(0));
+    std::string order;
+    auto step = restore.start();
+    EXPECT_EQ(step.pauseMs, 0);
+    while (step.kind == Kind::Write && !restore.storing()) {
+        order += step.field;
+        EXPECT_EQ(step.data, SensorFactoryValues::forType(0).at(step.field));
+        EXPECT_EQ(step.pauseMs, order.size() == 1 ? 0 : 100);
+        step = restore.advance(1);
+    }
+    EXPECT_EQ(order, "DALUSPZN");
+    EXPECT_EQ(restore.fieldsDone(), 8);
+    EXPECT_EQ(step.field, 'E');
+    EXPECT_EQ(step.data, "");
+    auto end = restore.advance(1);
+    EXPECT_EQ(end.kind, Kind::Finished);
+    EXPECT_EQ(end.pauseMs, 500);
+
+    // A failed store command fails the restore, as a failed field does.
+    restore.start();
+    for (int i = 0; i < 8; ++i) restore.advance(1);
+    auto failed = restore.advance(0);
+    EXPECT_EQ(failed.kind, Kind::Failed);
+    EXPECT_EQ(failed.field, 'E');
+    restore.start();
+    restore.advance(1);
+    EXPECT_EQ(restore.advance(0).field, 'A');
+
+    TransferSequence backup(TransferSequence::Mode::Backup, 1);
+    std::string read;
+    for (step = backup.start(); step.kind == Kind::Read; step = backup.advance(1, std::string("r") + step.field)) read += step.field;
+    EXPECT_EQ(read, "DALUSPZNM");
+    EXPECT_EQ(step.kind, Kind::Finished);
+    EXPECT_EQ(backup.values().at('M'), "rM");
+    EXPECT_EQ(TransferSequence(TransferSequence::Mode::Backup, 3).start().kind, Kind::Failed);
 }
 
 TEST(AtomicFileWriter, AFailedWriteLeavesTheExistingFileAsItWas) {

@@ -10,6 +10,10 @@ constexpr double kMiddleMultiplier = 2.994011976047904;
 constexpr double kShortMultiplier = 5.988023952095808;
 
 int truncated(double value) { return static_cast<int>(value); }
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool isPrintable(char c) { return c >= 0x20 && c <= 0x7E; }
 }  // namespace
 
 std::string FieldCatalogue::fieldsOf(int sensorType) {
@@ -29,6 +33,33 @@ char FieldCatalogue::storeCommand(int sensorType) {
     case 1: return 'E';
     default: return 0;
     }
+}
+
+FieldCatalogue::Form FieldCatalogue::formOf(char field) {
+    switch (field) {
+    case 'D': case 'S': case 'N': case 'K': case 'Z': case 'M': case 'J': case 'O': case 'V': return Form::Hex;
+    case 'A': case 'U': return Form::Decimal;
+    case 'L': return Form::LengthWord;
+    case 'F': case 'P': return Form::Text;
+    default: return Form::Any;
+    }
+}
+
+bool FieldCatalogue::hasForm(Form form, const std::string& text) {
+    auto all = [&text](size_t from, bool (*accepts)(char)) {
+        for (size_t i = from; i < text.size(); ++i)
+            if (!accepts(text[i])) return false;
+        return true;
+    };
+    bool replyLength = text.size() >= 6 && text.size() <= 8;
+    switch (form) {
+    case Form::Any: return true;
+    case Form::Hex: return text.size() == 6 && all(0, isHexDigit);
+    case Form::Decimal: return replyLength && all(0, isDecimalDigit);
+    case Form::LengthWord: return replyLength && isPrintable(text[0]) && isPrintable(text[1]) && all(2, isDecimalDigit);
+    case Form::Text: return replyLength && all(0, isPrintable);
+    }
+    return false;
 }
 
 int FieldCatalogue::calcScaleFactor(double gradientMetresPerSecond, double resolutionMm) {

@@ -15,6 +15,18 @@ public:
     // The command that makes the sensor keep written values: 'C', 'E' for type 1, none (0) for type 3.
     static char storeCommand(int sensorType);
 
+    // The form of a field's data text as the sensor replies and takes it.
+    enum class Form {
+        Any,         // a command, or a letter the catalogue does not know
+        Hex,         // exactly six hexadecimal digits
+        Decimal,     // six to eight decimal digits
+        LengthWord,  // two characters, then the length in at least four decimal digits: six to eight in all
+        Text,        // six to eight printable characters
+    };
+    static Form formOf(char field);
+    static bool hasForm(Form form, const std::string& text);
+    static bool hasFieldForm(char field, const std::string& text) { return hasForm(formOf(field), text); }
+
     // gradient ÷ (resolution × 1000) × 512, truncated.
     static int calcScaleFactor(double gradientMetresPerSecond, double resolutionMm);
     // Three segments with their borders at 300 and 600 mm, truncated.

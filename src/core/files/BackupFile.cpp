@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "../comm/HexValue.h"
+#include "../fields/FieldCatalogue.h"
 #include "AtomicFileWriter.h"
 #include "TextLines.h"
 
@@ -33,34 +34,80 @@ std::string BackupFile::format(const std::map<unsigned char, std::string>& value
     return text;
 }
 
-BackupFile::ReadResult BackupFile::parse(const std::string& content, std::map<unsigned char, std::string>* values) {
-    TextLines lines(content);
+BackupFile::ReadResult BackupFile::parse(const std::string& content, Values* values, Lines* lines) {
+    TextLines text(content);
     std::string line;
-    if (!lines.next(line) || line != kHeader) return ReadResult::NotABackup;
+    if (!text.next(line) || line != kHeader) return ReadResult::NotABackup;
     values->clear();
-    while (lines.next(line)) {
+    if (lines) lines->clear();
+    for (int number = 2; text.next(line); ++number) {
         unsigned char id = static_cast<unsigned char>(hexToValue(line.substr(0, 2)) & 0xFF);
         (*values)[id] = line.size() > 3 ? line.substr(3) : std::string();
+        if (lines) (*lines)[id] = number;
     }
     return ReadResult::Ok;
 }
 
-BackupFile::ReadResult BackupFile::read(const std::string& path, std::map<unsigned char, std::string>* values, int* error) {
+BackupFile::ReadResult BackupFile::read(const std::string& path, Values* values, int* error) {
     std::string content;
     if (!TextLines::readFile(path, &content, error)) return ReadResult::CannotOpen;
     return parse(content, values);
 }
 
-unsigned char BackupFile::unwritableField(const std::map<unsigned char, std::string>& values, int sensorType) {
-    for (int step = 0; step < stepCount(sensorType); ++step) {
-        unsigned char id = static_cast<unsigned char>(fieldOrder()[static_cast<size_t>(step)]);
-        auto found = values.find(id);
-        if (found == values.end()) continue;
-        if (found->second.size() > 8) return id;
-        for (char c : found->second)
-            if (c < 0x20 || c > 0x7E) return id;
+namespace {
+
+// The message that names a malformed value, one for each form.
+int malformedValueMessage(FieldCatalogue::Form form) {
+    switch (form) {
+    case FieldCatalogue::Form::Hex: return 341;
+    case FieldCatalogue::Form::Decimal: return 342;
+    case FieldCatalogue::Form::LengthWord: return 343;
+    default: return 344;
     }
-    return 0;
+}
+
+// A value as a message may show it: other bytes as '?', and not more than a line's worth.
+std::string shownValue(const std::string& value) {
+    constexpr size_t kShown = 16;
+    std::string shown;
+    for (size_t i = 0; i < value.size() && i < kShown; ++i) shown += value[i] >= 0x20 && value[i] <= 0x7E ? value[i] : '?';
+    return value.size() > kShown ? shown + "..." : shown;
+}
+
+}  // namespace
+
+std::optional<CatalogueMessage> BackupFile::restoreProblem(const Values& values, const Lines& lines, int sensorType) {
+    std::optional<CatalogueMessage> malformed;
+    int malformedLine = 0;
+    std::string missing;
+    for (int step = 0; step < stepCount(sensorType); ++step) {
+        char field = fieldOrder()[static_cast<size_t>(step)];
+        auto found = values.find(static_cast<unsigned char>(field));
+        if (found == values.end() || found->second.empty()) {
+            missing += std::string(missing.empty() ? "" : ", ") + field;
+            continue;
+        }
+        auto line = lines.find(static_cast<unsigned char>(field));
+        int number = line == lines.end() ? 0 : line->second;
+        FieldCatalogue::Form form = FieldCatalogue::formOf(field);
+        if (!FieldCatalogue::hasForm(form, found->second) && (!malformed || number < malformedLine)) {
+            malformed = CatalogueMessage(malformedValueMessage(form), {(long long)number, shownValue(found->second), (long long)field});
+            malformedLine = number;
+        }
+    }
+    if (malformed) return malformed;
+    if (!missing.empty()) return CatalogueMessage(340, {missing});
+    return std::nullopt;
+}
+
+std::optional<CatalogueMessage> BackupFile::loadForRestore(const std::string& path, int sensorType, Values* values) {
+    std::string content;
+    int error = 0;
+    if (!TextLines::readFile(path, &content, &error)) return CatalogueMessage(192, {path, (long long)error});
+    Lines lines;
+    if (parse(content, values, &lines) != ReadResult::Ok) return CatalogueMessage(213);
+    if (stepCount(sensorType) == 0) return CatalogueMessage(307);
+    return restoreProblem(*values, lines, sensorType);
 }
 
 int BackupFile::write(const std::string& path, const std::map<unsigned char, std::string>& values) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "../text/CatalogueMessage.h"
 
 namespace veltrano {
 
@@ -20,16 +23,25 @@ public:
     // The file's text for the values (field id → reply text; empty values are left out).
     static std::string format(const std::map<unsigned char, std::string>& values);
 
+    using Values = std::map<unsigned char, std::string>;
+    // The line of the file each value came from (the header is line 1).
+    using Lines = std::map<unsigned char, int>;
+
     enum class ReadResult { Ok, CannotOpen, NotABackup };
     // Reads a backup: every line after the header gives id (low 8 bits of its first two hex
     // digits) and value (from the fourth character); a later line for an id replaces an earlier one.
-    static ReadResult parse(const std::string& content, std::map<unsigned char, std::string>* values);
-    static ReadResult read(const std::string& path, std::map<unsigned char, std::string>* values, int* error);
+    static ReadResult parse(const std::string& content, Values* values, Lines* lines = nullptr);
+    static ReadResult read(const std::string& path, Values* values, int* error);
 
-    // The first field of a sensor type's transfer whose value could not go into a write frame
-    // (more than 8 characters, or a byte outside printable ASCII), or 0 when all fit. Checked for
-    // the whole file before the first write, so a bad file never leaves a sensor half restored.
-    static unsigned char unwritableField(const std::map<unsigned char, std::string>& values, int sensorType);
+    // What stands in the way of restoring the values into a sensor of a type, or nothing: every
+    // field of the type needs a value of its field's form, else the sensor would be left with
+    // fields emptied or filled with garbage. The first value not of its form is named with its
+    // line; then any fields the file lacks. Fields the type does not have are not looked at.
+    static std::optional<CatalogueMessage> restoreProblem(const Values& values, const Lines& lines, int sensorType);
+    // Reads a file for a restore and checks it as a whole before anything is sent: the message
+    // for whatever stands in the way (the file cannot be read, is no backup, an unknown sensor
+    // type, a field missing or malformed), or nothing with the values to write.
+    static std::optional<CatalogueMessage> loadForRestore(const std::string& path, int sensorType, Values* values);
 
     // Writes the file so that a failure never destroys a good one: a temporary file beside it,
     // flushed to disk, then renamed over the target. Returns 0 or the system error code.

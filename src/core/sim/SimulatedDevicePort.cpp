@@ -52,6 +52,7 @@ WriteResult SimulatedDevicePort::write(const uint8_t* bytes, size_t length) {
     auto scaled = std::chrono::duration_cast<std::chrono::nanoseconds>(wire * TimeScale::factor());
     if (device_->wireTime()) std::this_thread::sleep_for(scaled);
     device_->receive(bytes, length, baudRate_);
+    if (device_->vanished()) return WriteResult::failed(0, EIO);  // unplugged while the bytes were under way
     return WriteResult::done(length);
 }
 

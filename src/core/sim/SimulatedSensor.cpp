@@ -24,7 +24,7 @@ const std::map<SimFault, const char*> kFaultNames = {
     {SimFault::None, "none"},           {SimFault::Silent, "silent"},
     {SimFault::Garbage, "garbage"},     {SimFault::DropByte, "drop-byte"},
     {SimFault::ExtraByte, "extra-byte"}, {SimFault::SlowAnswer, "slow"},
-    {SimFault::Vanish, "vanish"},
+    {SimFault::Vanish, "vanish"},       {SimFault::UnplugOnStore, "unplug-on-store"},
 };
 
 long hexPrefix(const std::string& text, size_t from, size_t count) {
@@ -181,6 +181,10 @@ void SimulatedSensor::handleFrame(const std::string& frame, Clock::time_point no
     // 'E' keeps the values on every type (it ends a restore); 'C' on types 0 and 2 only.
     char storeCommand = options_.type == 1 ? 'E' : 'C';
     if ((id == storeCommand || id == 'E') && data.empty()) {
+        if (fault_ == SimFault::UnplugOnStore) {
+            fault_ = SimFault::Vanish;
+            return;
+        }
         stored_ = working_;
     } else if (id != 'V' && working_.count(id)) {
         working_[id] = data;
@@ -194,6 +198,7 @@ void SimulatedSensor::answer(std::string reply, Clock::time_point now) {
     switch (fault) {
     case SimFault::Silent:
     case SimFault::Vanish: return;
+    case SimFault::UnplugOnStore: break;
     case SimFault::Garbage: reply = "\x15?\x7f\x02\x91=\xfe#\x10!"; break;
     case SimFault::DropByte: reply.erase(0, 1); break;
     case SimFault::ExtraByte: reply.insert(0, "#"); break;

@@ -25,6 +25,7 @@ enum class SimFault {
     ExtraByte,   // each answer carries one byte too many in front
     SlowAnswer,  // answers after 300 ms (still inside the read time-out)
     Vanish,      // the port disappears: every port call fails with EIO, and opening with ENOENT
+    UnplugOnStore,  // the cable comes out as a store command is sent: it never arrives, and the port vanishes
 };
 
 const char* simFaultName(SimFault fault);
