@@ -1,8 +1,6 @@
 #include "MainFrame.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <QEvent>
 #include <QListWidget>
@@ -22,6 +20,7 @@
 #include "core/comm/SensorComm.h"
 #include "core/config/RegistryConfig.h"
 #include "core/files/BackupFile.h"
+#include "core/files/FileMessage.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 #include "pages/MainWindowMessages.h"
@@ -359,10 +358,9 @@ void MainFrame::transferParameters(int mode) {
                                      QStringLiteral("dat"));
     if (!path) return;
     // A backup replaces the file only when complete; a restore needs a file it can read.
-    int error = backup ? BackupFile::checkWritable(path->toStdString()) : (QFile(*path).open(QIODevice::ReadOnly) ? 0 : ENOENT);
-    if (!backup && error == 0 && !QFileInfo(*path).isReadable()) error = EACCES;
+    int error = backup ? BackupFile::checkWritable(path->toStdString()) : BackupFile::checkReadable(path->toStdString());
     if (error) {
-        prompter_.message(this, formatted(text(192), {path->toStdString(), (long long)error}));
+        prompter_.message(this, LanguageManager::instance().format(FileMessage::of(192, path->toStdString(), error)));
         return;
     }
     int result = QDialog::Rejected;

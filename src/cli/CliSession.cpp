@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -14,7 +13,10 @@
 #include "core/config/RegistryConfig.h"
 #include "core/comm/HexValue.h"
 #include "core/fields/FieldCatalogue.h"
+#include "core/config/IniFile.h"
+#include "core/files/AtomicFileWriter.h"
 #include "core/files/BackupFile.h"
+#include "core/files/FileMessage.h"
 #include "core/files/TransferSequence.h"
 #include "core/fields/FieldCodec.h"
 #include "core/fields/SensorInfoTable.h"
@@ -49,7 +51,10 @@ CliSession::CliSession(CliOptions options, std::ostream& out, std::ostream& err)
     comm_->setCompletionTarget(&waiter_, WM_COMM_COMPLETE);
 }
 
-CliSession::~CliSession() { comm_.reset(); }
+CliSession::~CliSession() {
+    comm_.reset();
+    if (!options_.settingsFile.empty()) RegistryConfig::setSettingsPathOverride(std::string());
+}
 
 int CliSession::fail(int code, const std::string& message) {
     err_ << "veltrano-cli: " << message << "\n";
@@ -81,6 +86,17 @@ bool CliSession::resolvePort(int* portNumber) {
 int CliSession::run() {
     int result = kExitOk;
     if (onlyListsPorts(options_)) return listPorts();
+    if (!options_.settingsFile.empty()) {
+        IniFile settings;
+        int error = 0;
+        if (!settings.load(options_.settingsFile, &error))
+            return fail(kExitFile, FileMessage::of(192, options_.settingsFile, error).format(englishText));
+    }
+    // The log is saved at the end; a file it cannot go to is better known before the sensor is touched.
+    if (!options_.logFile.empty()) {
+        if (int error = AtomicFileWriter::checkWritable(options_.logFile))
+            return fail(kExitFile, FileMessage::of(192, options_.logFile, error).format(englishText));
+    }
     int portNumber = 0;
     if (!resolvePort(&portNumber))
         return fail(kExitUsage, "--port takes a COM number (1-255, or COM1-COM255), a device path or sim[:0|1|2], not \"" + options_.port + "\"");
@@ -229,9 +245,11 @@ std::string CliSession::catalogue(int id, const std::vector<FormatArg>& args) co
 int CliSession::backup(const std::string& path) {
     TransferSequence sequence(TransferSequence::Mode::Backup, comm_->getSensorType());
     if (sequence.fieldCount() == 0) return fail(kExitUnknownType, catalogue(307));
-    if (int error = BackupFile::checkWritable(path)) return fail(kExitFile, catalogue(309, {path, (long long)error}));
+    // A file that cannot be written is found before the sensor is read (a folder, a read-only file).
+    if (int error = BackupFile::checkWritable(path)) return fail(kExitFile, FileMessage::of(309, path, error).format(englishText));
     if (int result = runTransfer(sequence, "backup")) return result;
-    if (int error = BackupFile::write(path, sequence.values())) return fail(kExitFile, catalogue(309, {path, (long long)error}));
+    if (int error = BackupFile::write(path, sequence.values()))
+        return fail(kExitFile, FileMessage::of(309, path, error).format(englishText));
     out_ << "backed up " << sequence.fieldCount() << " fields to " << path << "\n";
     return kExitOk;
 }
@@ -240,7 +258,7 @@ namespace {
 // The exit status of a restore file that cannot be used.
 int restoreRefusal(const CatalogueMessage& problem) {
     switch (problem.firstId()) {
-    case 192: return kExitFile;
+    case 192: case 345: case 346: return kExitFile;
     case 307: return kExitUnknownType;
     default: return kExitBadRestoreFile;
     }
@@ -358,13 +376,12 @@ int CliSession::monitor(const std::vector<std::string>& arguments) {
 
 int CliSession::saveLog() {
     if (options_.logFile.empty()) return kExitOk;
-    std::ofstream file(options_.logFile, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(kExitFile, "cannot write the log file " + options_.logFile);
+    std::string content;
     comm_->getLog()->read([&](const std::vector<std::string>& lines) {
-        for (const auto& line : lines) file << line << "\r\n";
+        for (const auto& line : lines) content.append(line).append("\r\n");
     });
-    file.close();
-    if (!file) return fail(kExitFile, "cannot write the log file " + options_.logFile);
+    if (int error = AtomicFileWriter::write(options_.logFile, content))
+        return fail(kExitFile, FileMessage::of(192, options_.logFile, error).format(englishText));
     return kExitOk;
 }
 

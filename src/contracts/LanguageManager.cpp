@@ -73,4 +73,8 @@ std::optional<QString> LanguageManager::text(int id) const {
     return QString::fromStdString(*found);
 }
 
+QString LanguageManager::format(const CatalogueMessage& message) const {
+    return QString::fromStdString(message.format([this](int id) { return string(id).toStdString(); }));
+}
+
 }  // namespace veltrano

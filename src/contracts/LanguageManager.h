@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "core/text/CatalogueMessage.h"
 #include "core/text/StringCatalogue.h"
 
 namespace veltrano {
@@ -35,6 +36,8 @@ public:
     // The text of an id, or "" when the catalogue lacks it.
     QString string(int id) const { return text(id).value_or(QString()); }
     QString catalogueFile(int code) const;
+    // A message of catalogue texts, in the language in use.
+    QString format(const CatalogueMessage& message) const;
 
     // Tests replace the desktop's browser.
     void setHelpOpener(std::function<bool(const QString& path)> opener) { helpOpener_ = std::move(opener); }

@@ -12,15 +12,14 @@
 #include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/BackupFile.h"
+#include "core/files/FileMessage.h"
 #include "core/text/TextFormat.h"
 #include "pages/SensorPage.h"
 
 namespace veltrano {
 
 namespace {
-QString catalogue(const CatalogueMessage& message) {
-    return QString::fromStdString(message.format([](int id) { return LanguageManager::instance().string(id).toStdString(); }));
-}
+QString catalogue(const CatalogueMessage& message) { return LanguageManager::instance().format(message); }
 }  // namespace
 
 CommProgressDialog::CommProgressDialog(QWidget* parent, SensorComm* comm, const QString& path, int mode, Prompter& prompter)
@@ -108,7 +107,7 @@ void CommProgressDialog::perform(const TransferSequence::Step& step) {
 void CommProgressDialog::finishTransfer() {
     if (mode_ == Backup) {
         if (int error = BackupFile::write(path_.toStdString(), sequence_.values())) {
-            prompter_.message(this, catalogue(CatalogueMessage(309, {path_.toStdString(), (long long)error})));
+            prompter_.message(this, catalogue(FileMessage::of(309, path_.toStdString(), error)));
             finish(Rejected);
             return;
         }

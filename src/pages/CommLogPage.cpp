@@ -10,6 +10,7 @@
 #include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/AtomicFileWriter.h"
+#include "core/files/FileMessage.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano {
@@ -82,8 +83,7 @@ void CommLogPage::saveToDisk() {
     if (!path) return;
     if (int error = saveTo(*path)) {
         prompter_.message(MainWindowMessages::mainWindowWidget(),
-                          QString::fromStdString(TextFormat::format(LanguageManager::instance().string(192).toStdString(),
-                                                                    {path->toStdString(), (long long)error})));
+                          LanguageManager::instance().format(FileMessage::of(192, path->toStdString(), error)));
     }
 }
 

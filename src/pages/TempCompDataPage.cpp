@@ -15,6 +15,7 @@
 #include "contracts/Platform.h"
 #include "contracts/Prompter.h"
 #include "core/fields/FieldCodec.h"
+#include "core/files/FileMessage.h"
 #include "core/files/TempCompTable.h"
 
 namespace veltrano {
@@ -149,9 +150,8 @@ void TempCompDataPage::commitCellEdit() {
     editorList_ = nullptr;
 }
 
-void TempCompDataPage::showMessage(int id, const std::vector<FormatArg>& args) {
-    prompter_.message(MainWindowMessages::mainWindowWidget(),
-                      QString::fromStdString(TextFormat::format(LanguageManager::instance().string(id).toStdString(), args)));
+void TempCompDataPage::showMessage(const CatalogueMessage& message) {
+    prompter_.message(MainWindowMessages::mainWindowWidget(), LanguageManager::instance().format(message));
 }
 
 void TempCompDataPage::writeToFile() {
@@ -166,7 +166,8 @@ void TempCompDataPage::writeToFile() {
         entry.value = static_cast<int32_t>(FieldCodec::atoi(lookupList_->item(row, 2)->text().toStdString()));
         entries.push_back(entry);
     }
-    if (int error = TempCompTable::write(path->toStdString(), entries)) showMessage(192, {path->toStdString(), (long long)error});
+    if (int error = TempCompTable::write(path->toStdString(), entries))
+        showMessage(FileMessage::of(192, path->toStdString(), error));
 }
 
 void TempCompDataPage::readFromFile() {
@@ -179,8 +180,8 @@ void TempCompDataPage::readFromFile() {
     std::vector<TempCompEntry> entries;
     int error = 0;
     switch (TempCompTable::read(path->toStdString(), &entries, &error)) {
-    case TempCompTable::ReadResult::CannotOpen: showMessage(192, {path->toStdString(), (long long)error}); return;
-    case TempCompTable::ReadResult::NotATable: showMessage(258); return;
+    case TempCompTable::ReadResult::CannotOpen: showMessage(FileMessage::of(192, path->toStdString(), error)); return;
+    case TempCompTable::ReadResult::NotATable: showMessage(CatalogueMessage(258)); return;
     case TempCompTable::ReadResult::Ok: break;
     }
     for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(kRows); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SensorPage.h"
-#include "core/text/TextFormat.h"
+#include "core/text/CatalogueMessage.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -36,7 +36,7 @@ private:
     QTableWidget* makeList(int columns);
     void retranslateLists();
     void fitColumns();
-    void showMessage(int id, const std::vector<FormatArg>& args = {});
+    void showMessage(const CatalogueMessage& message);
 
     Prompter& prompter_;
     QCheckBox* enable_;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "PageWindow.h"
 #include "app/CommandIds.h"
@@ -108,7 +109,12 @@ TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
     }
     installation->prompter.files = {file("missing.dat")};
     runCommand(ID_RESTORE_PARAMS);
-    EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).");
+    EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).\nThe system says: No such file or directory.");
+    // A pipe nobody writes to is refused at once instead of blocking the window.
+    ASSERT_EQ(::mkfifo(file("pipe.dat").toLocal8Bit().constData(), 0644), 0);
+    installation->prompter.files = {file("pipe.dat")};
+    runCommand(ID_RESTORE_PARAMS);
+    EXPECT_EQ(installation->prompter.shown.last(), file("pipe.dat") + " is not a regular file: it is a folder, a device or a pipe. Choose a file.");
 }
 
 TEST_F(TransferWindow, ARestoreEndsWithTheStoreCommandAndChecksIt) {

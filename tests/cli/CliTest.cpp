@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -272,6 +274,35 @@ TEST(CliSession, ARestoreChecksTheWholeFileBeforeTheFirstWrite) {
     EXPECT_EQ(unplugged.out.find("restored"), std::string::npos);
     std::remove(file.c_str());
     std::remove(log.c_str());
+}
+
+}  // namespace veltrano::cli
+
+namespace veltrano::cli {
+
+TEST(CliSession, FilesThatCannotBeUsedEndWithStatus8BeforeTheSensorIsRead) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string readOnly = settings.path() + ".readonly.dat";
+    std::ofstream(readOnly, std::ios::binary) << "keep";
+    ::chmod(readOnly.c_str(), 0444);
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--port", "sim:2", "backup", "/tmp"}, "/tmp is not a regular file"},
+        {{"--port", "sim:2", "backup", readOnly}, "is read-only and is left as it is"},
+        {{"--port", "sim:2", "restore", "/dev/zero"}, "/dev/zero is not a regular file"},
+        {{"--port", "sim:2", "--settings", "/dev/zero", "connect"}, "/dev/zero is not a regular file"},
+        {{"--port", "sim:2", "--log", "/tmp", "connect"}, "/tmp is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        CliRun run = runCli(c.args);
+        EXPECT_EQ(run.status, kExitFile) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(": field"), std::string::npos) << run.err;  // no field was read or written
+    }
+    EXPECT_EQ(contentOf(readOnly), "keep");
+    std::remove(readOnly.c_str());
 }
 
 }  // namespace veltrano::cli

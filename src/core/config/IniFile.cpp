@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
+
+#include "../platform/FileSystem.h"
 
 namespace veltrano {
 
@@ -30,12 +31,12 @@ std::string IniFile::key(const std::string& text) {
     return lowered;
 }
 
-bool IniFile::load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    parse(content.str());
+bool IniFile::load(const std::string& path, int* error) {
+    std::string content;
+    int failure = FileSystem::readRegularFile(path, kMaxFileBytes, &content);
+    if (error) *error = failure;
+    if (failure) return false;
+    parse(content);
     return true;
 }
 

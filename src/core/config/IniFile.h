@@ -10,7 +10,10 @@ namespace veltrano {
 // names compare without regard to letter case, as registry keys do.
 class IniFile {
 public:
-    bool load(const std::string& path);
+    // Far more than any settings file holds; a larger file is not read.
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+    // False when the file cannot be read, with the error in `error` when given.
+    bool load(const std::string& path, int* error = nullptr);
     void parse(const std::string& content);
     bool hasSection(const std::string& section) const;
     std::optional<std::string> value(const std::string& section, const std::string& name) const;

@@ -1,60 +1,51 @@
 #include "AtomicFileWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <vector>
+#include "../platform/FileSystem.h"
 
 namespace veltrano {
 
 namespace {
 
-std::string temporaryBeside(const std::string& path) { return path + ".tmp-XXXXXX"; }
-
-int writeAll(int fd, const std::string& content) {
-    size_t written = 0;
-    while (written < content.size()) {
-        ssize_t count = ::write(fd, content.data() + written, content.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        written += static_cast<size_t>(count);
-    }
+// The file a write replaces, and what is there now; an error when it must not be replaced.
+int writableTarget(const std::string& path, std::string* target, FileSystem::Existing* existing) {
+    if (int error = FileSystem::resolveLinks(path, target)) return error;
+    if (int error = FileSystem::inspect(*target, existing)) return error;
+    if (!existing->exists) return 0;
+    if (!existing->regular) return FileSystem::kNotRegularFile;
+    if (!existing->writable) return FileSystem::kReadOnlyFile;
     return 0;
 }
 
 }  // namespace
 
 int AtomicFileWriter::write(const std::string& path, const std::string& content) {
-    std::string pattern = temporaryBeside(path);
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return errno;
-    // Keep the permissions an existing file had; a new one gets the usual ones.
-    struct stat existing {};
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-    int error = writeAll(fd, content);
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(name.data(), path.c_str()) != 0) error = errno;
-    if (error) ::unlink(name.data());
+    std::string target;
+    FileSystem::Existing existing;
+    if (int error = writableTarget(path, &target, &existing)) return error;
+    std::string temporary;
+    int handle = -1;
+    if (int error = FileSystem::createTemporary(target, &temporary, &handle)) return error;
+    int error = FileSystem::writeAll(handle, content);
+    if (!error && existing.exists) error = FileSystem::adoptAttributes(handle, existing);
+    if (error) {
+        FileSystem::closeQuietly(handle);
+    } else {
+        error = FileSystem::syncAndClose(handle);
+    }
+    if (!error) error = FileSystem::replace(temporary, target);
+    if (error) FileSystem::remove(temporary);
     return error;
 }
 
 int AtomicFileWriter::checkWritable(const std::string& path) {
-    std::string pattern = temporaryBeside(path);
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return errno;
-    ::close(fd);
-    ::unlink(name.data());
+    std::string target;
+    FileSystem::Existing existing;
+    if (int error = writableTarget(path, &target, &existing)) return error;
+    std::string temporary;
+    int handle = -1;
+    if (int error = FileSystem::createTemporary(target, &temporary, &handle)) return error;
+    FileSystem::closeQuietly(handle);
+    FileSystem::remove(temporary);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "../comm/HexValue.h"
 #include "../fields/FieldCatalogue.h"
 #include "AtomicFileWriter.h"
+#include "FileMessage.h"
 #include "TextLines.h"
 
 namespace veltrano {
@@ -50,7 +51,7 @@ BackupFile::ReadResult BackupFile::parse(const std::string& content, Values* val
 
 BackupFile::ReadResult BackupFile::read(const std::string& path, Values* values, int* error) {
     std::string content;
-    if (!TextLines::readFile(path, &content, error)) return ReadResult::CannotOpen;
+    if (!TextLines::readFile(path, kMaxFileBytes, &content, error)) return ReadResult::CannotOpen;
     return parse(content, values);
 }
 
@@ -103,7 +104,7 @@ std::optional<CatalogueMessage> BackupFile::restoreProblem(const Values& values,
 std::optional<CatalogueMessage> BackupFile::loadForRestore(const std::string& path, int sensorType, Values* values) {
     std::string content;
     int error = 0;
-    if (!TextLines::readFile(path, &content, &error)) return CatalogueMessage(192, {path, (long long)error});
+    if (!TextLines::readFile(path, kMaxFileBytes, &content, &error)) return FileMessage::of(192, path, error);
     Lines lines;
     if (parse(content, values, &lines) != ReadResult::Ok) return CatalogueMessage(213);
     if (stepCount(sensorType) == 0) return CatalogueMessage(307);
@@ -115,5 +116,12 @@ int BackupFile::write(const std::string& path, const std::map<unsigned char, std
 }
 
 int BackupFile::checkWritable(const std::string& path) { return AtomicFileWriter::checkWritable(path); }
+
+int BackupFile::checkReadable(const std::string& path) {
+    std::string content;
+    int error = 0;
+    TextLines::readFile(path, kMaxFileBytes, &content, &error);
+    return error;
+}
 
 }  // namespace veltrano

@@ -14,6 +14,8 @@ namespace veltrano {
 class BackupFile {
 public:
     static constexpr const char* kHeader = "~~~VELTRANO_BACKUP_FILE~~~";
+    // A backup is a few hundred bytes; a file far larger is not one and is not read.
+    static constexpr size_t kMaxFileBytes = 64 * 1024;
 
     // The fields a backup moves, in the order they are moved: D A L U S P Z N M J K O.
     static const std::string& fieldOrder();
@@ -48,6 +50,8 @@ public:
     static int write(const std::string& path, const std::map<unsigned char, std::string>& values);
     // Whether the file at `path` could be created (its folder writable), without touching it.
     static int checkWritable(const std::string& path);
+    // Whether the file at `path` can be read as a backup: 0 or the error.
+    static int checkReadable(const std::string& path);
 };
 
 }  // namespace veltrano

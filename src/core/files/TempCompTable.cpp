@@ -60,7 +60,7 @@ TempCompTable::ReadResult TempCompTable::parse(const std::string& content, std::
 
 TempCompTable::ReadResult TempCompTable::read(const std::string& path, std::vector<TempCompEntry>* entries, int* error) {
     std::string content;
-    if (!TextLines::readFile(path, &content, error)) return ReadResult::CannotOpen;
+    if (!TextLines::readFile(path, kMaxFileBytes, &content, error)) return ReadResult::CannotOpen;
     return parse(content, entries);
 }
 

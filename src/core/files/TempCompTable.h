@@ -23,6 +23,8 @@ double codeToTemperature(int16_t code);
 class TempCompTable {
 public:
     static constexpr const char* kHeader = "~~~KARSHOLT_SSI_TEMP_COMPENSATION_LOOKUPTABLE~~~";
+    // Room for an entry for every one of the 65536 codes; a larger file is not read.
+    static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 
     static std::string format(const std::vector<TempCompEntry>& entries);
     enum class ReadResult { Ok, CannotOpen, NotATable };

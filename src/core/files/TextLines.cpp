@@ -1,7 +1,6 @@
 #include "TextLines.h"
 
-#include <cerrno>
-#include <fstream>
+#include "../platform/FileSystem.h"
 
 namespace veltrano {
 
@@ -11,17 +10,9 @@ bool TextLines::next(std::string& line) {
     return true;
 }
 
-bool TextLines::readFile(const std::string& path, std::string* content, int* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = errno;
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    *content = text.str();
-    *error = 0;
-    return true;
+bool TextLines::readFile(const std::string& path, size_t maxBytes, std::string* content, int* error) {
+    *error = FileSystem::readRegularFile(path, maxBytes, content);
+    return *error == 0;
 }
 
 }  // namespace veltrano

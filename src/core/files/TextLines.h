@@ -12,8 +12,9 @@ public:
     // The next line without its line end; false at the end of the text.
     bool next(std::string& line);
 
-    // A whole file; false with the errno in `error` when it cannot be opened.
-    static bool readFile(const std::string& path, std::string* content, int* error);
+    // A whole regular file of at most `maxBytes`; false with the error in `error` when it
+    // cannot be read (FileSystem's codes for a file that is not regular or too large).
+    static bool readFile(const std::string& path, size_t maxBytes, std::string* content, int* error);
 
 private:
     std::istringstream lines_;

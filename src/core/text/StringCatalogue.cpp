@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "../platform/FileSystem.h"
+#include "../platform/SystemError.h"
 
 namespace veltrano {
 
@@ -48,15 +50,13 @@ bool StringCatalogue::parse(const std::string& content, std::string* error) {
 }
 
 bool StringCatalogue::loadFile(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = path + ": " + std::strerror(errno);
+    std::string content;
+    if (int failure = FileSystem::readRegularFile(path, kMaxFileBytes, &content)) {
+        if (error) *error = path + ": " + (failure > 0 ? SystemError::text(failure) : "not a catalogue file");
         return false;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
     std::string detail;
-    if (!parse(content.str(), &detail)) {
+    if (!parse(content, &detail)) {
         if (error) *error = path + ": " + detail;
         return false;
     }

@@ -13,6 +13,8 @@ class StringCatalogue {
 public:
     // Parses catalogue text. On a malformed line returns false and names it in `error`.
     bool parse(const std::string& content, std::string* error = nullptr);
+    // Far more than a catalogue holds; a larger file is not read.
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
     bool loadFile(const std::string& path, std::string* error = nullptr);
     std::optional<std::string> text(int id) const;
     size_t size() const { return texts_.size(); }
