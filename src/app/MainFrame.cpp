@@ -374,7 +374,7 @@ void MainFrame::transferParameters(int mode) {
 
 void MainFrame::manualCommunications() {
     {
-        ManualCommDialog manual(this, sensorComm_);
+        ManualCommDialog manual(this, sensorComm_, prompter_);
         manual.exec();
     }
     sensorComm_->setCompletionTarget(this, WM_COMM_COMPLETE);

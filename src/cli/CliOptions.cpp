@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "core/text/ByteText.h"
+
 namespace veltrano::cli {
 
 namespace {
@@ -37,25 +39,6 @@ bool CliOptionParser::isWriteData(const std::string& text) {
     for (char c : text)
         if (c < 0x20 || c > 0x7E) return false;
     return true;
-}
-
-std::optional<std::vector<unsigned char>> CliOptionParser::parseHexBytes(const std::string& text) {
-    std::vector<unsigned char> bytes;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        std::string token = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        size_t first = token.find_first_not_of(' ');
-        size_t last = token.find_last_not_of(' ');
-        token = first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
-        if (token.empty() || token.size() > 2) return std::nullopt;
-        for (char c : token)
-            if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        bytes.push_back(static_cast<unsigned char>(std::stoi(token, nullptr, 16)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return bytes;
 }
 
 bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i, CliOptions& options,
@@ -112,12 +95,15 @@ bool CliOptionParser::checkStep(const CliStep& step, const std::string& command,
             return false;
         }
         return true;
-    case CliStep::Kind::Raw:
-        if (step.arguments.size() != 1 || !parseHexBytes(step.arguments[0])) {
+    case CliStep::Kind::Raw: {
+        ByteText::Parsed bytes = step.arguments.size() == 1 ? ByteText::parse(step.arguments[0]) : ByteText::Parsed{};
+        if (step.arguments.size() != 1 || bytes.bytes.empty()) {
             *error = "raw needs bytes as comma-separated hex, for example: raw 56,41,0D";
+            if (bytes.badToken) *error += " (\"" + *bytes.badToken + "\" is no byte)";
             return false;
         }
         return true;
+    }
     default:
         if (!step.arguments.empty()) {
             *error = command + " takes no arguments";

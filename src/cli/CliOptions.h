@@ -29,8 +29,6 @@ public:
     // nullopt with a message in `error` for arguments that make no sense.
     static std::optional<CliOptions> parse(const std::vector<std::string>& arguments, std::string* error);
     static std::string usage();
-    // "44,41,0D" → bytes; nullopt for anything else.
-    static std::optional<std::vector<unsigned char>> parseHexBytes(const std::string& text);
     static bool isFieldId(const std::string& text);
     static bool isWriteData(const std::string& text);
 

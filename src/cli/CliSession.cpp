@@ -21,6 +21,7 @@
 #include "core/fields/FieldCodec.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/platform/TimeScale.h"
+#include "core/text/ByteText.h"
 #include "core/text/StringCatalogue.h"
 #include "core/serial/SerialPortLister.h"
 #include "core/text/TextFormat.h"
@@ -124,7 +125,8 @@ int CliSession::openAndConnect(int portNumber) {
     if (*result == 1) return kExitOk;
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while waking the sensor; is it still connected?");
     if (comm_->getVersion().empty())
-        return fail(kExitSilent, "the sensor did not answer the wake-up (is it connected and powered through the cable?)");
+        return fail(kExitSilent, "the sensor did not answer the wake-up with a valid version (is it connected and powered "
+                                 "through the cable? --log FILE shows what came back)");
     return fail(kExitUnknownType, "sensor version " + comm_->getVersion() + " is of no known type; " + settingsHint());
 }
 
@@ -193,14 +195,11 @@ int CliSession::store() {
 }
 
 int CliSession::rawExchange(const std::string& text) {
-    auto bytes = CliOptionParser::parseHexBytes(text);
-    comm_->requestRawExchange(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    comm_->requestRawExchange(ByteText::parse(text).bytes);
     if (!awaitCompletion()) return fail(kExitLinkFailed, "no answer from the link");
     std::vector<uint8_t> reply;
     comm_->getRawReply(reply);
-    std::string line;
-    for (size_t i = 0; i < reply.size(); ++i) line += (i ? "," : "") + TextFormat::printf("%02X", reply[i]);
-    out_ << (reply.empty() ? "(nothing received)" : line) << "\n";
+    out_ << (reply.empty() ? "(nothing received)" : ByteText::format(reply)) << "\n";
     return kExitOk;
 }
 

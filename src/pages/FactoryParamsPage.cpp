@@ -18,6 +18,7 @@
 #include "core/comm/SensorComm.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/FieldCodec.h"
+#include "core/text/NumberText.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano {
@@ -279,9 +280,7 @@ QString FactoryParamsPage::validationProblem(int row) const {
     case 5: return matches(entry, "[0-9A-Fa-f]{1,8}") ? QString() : QStringLiteral("hex");
     case 6: {
         if (!matches(entry, "[+-]?[0-9]+([.,][0-9]*)?")) return QStringLiteral("offset");
-        static const int kShift[] = {0, 1, 2, 3};  // multiplier codes 00, 40, 80, C0
-        double counts = typedNumber(entry) / resolution_ * (1 << kShift[multiplierOf(value(4)) >> 6]);
-        return counts >= -8388608.0 && counts < 8388608.0 ? QString() : QStringLiteral("offset");
+        return FieldCatalogue::offsetFits(typedNumber(entry), resolution_, multiplierOf(value(4))) ? QString() : QStringLiteral("offset");
     }
     case 7: return matches(entry, "[0-9A-Fa-f]{1,2}") ? QString() : QStringLiteral("hex");
     case 8: return matches(entry, "[0-9]+") ? QString() : QStringLiteral("number");
@@ -294,8 +293,8 @@ bool FactoryParamsPage::checkRows() {
     for (int row = 0; row < rowCount_; ++row)
         if (value(row).isEmpty()) return refuseRow(181, row);
     if (rowCount_ > 8) {
-        int selector = static_cast<int>(typedNumber(value(8)));
-        if (selector < 0 || selector > 2) return refuseRow(243, 8);
+        auto selector = NumberText::parseInteger(value(8).toStdString());
+        if (!selector || *selector < 0 || *selector > 2) return refuseRow(243, 8);
     }
     for (int row = 0; row < rowCount_; ++row)
         if (!validationProblem(row).isEmpty()) return refuseRow(304, row);
@@ -307,6 +306,10 @@ void FactoryParamsPage::apply() {
     // "S" and "N" are computed with the resolution of "A": never without one read from the sensor.
     if (!resolutionRead_) {
         showStatus(300);
+        return;
+    }
+    if (!(resolution_ > 0.0)) {  // nothing can be divided by it
+        prompter_.message(MainWindowMessages::mainWindowWidget(), text(351));
         return;
     }
     if (!checkRows()) return;

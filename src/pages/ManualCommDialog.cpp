@@ -7,12 +7,15 @@
 #include <QPushButton>
 
 #include "SensorPage.h"
-#include "contracts/Platform.h"
+#include "contracts/LanguageManager.h"
+#include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
+#include "core/text/ByteText.h"
 
 namespace veltrano {
 
-ManualCommDialog::ManualCommDialog(QWidget* parent, SensorComm* comm) : BaseDialog(parent), comm_(comm) {
+ManualCommDialog::ManualCommDialog(QWidget* parent, SensorComm* comm, Prompter& prompter)
+    : BaseDialog(parent), comm_(comm), prompter_(prompter) {
     setWindowTitle(QStringLiteral("Manual Communications"));
     sendLabel_ = new QLabel(QStringLiteral("Send"), this);
     receiveLabel_ = new QLabel(QStringLiteral("Receive"), this);
@@ -52,29 +55,20 @@ void ManualCommDialog::setupTranslationMap() {
     addToTranslationMap(ok_, 241);
 }
 
-std::vector<uint8_t> ManualCommDialog::parseBytes(QString text) {
-    std::vector<uint8_t> bytes;
-    if (text.isEmpty()) return bytes;
-    if (!text.endsWith(',')) text += ',';
-    int start = 0;
-    for (int comma = text.indexOf(',', start); comma >= 0; comma = text.indexOf(',', start)) {
-        bytes.push_back(static_cast<uint8_t>(Platform::instance().hexToInt(text.mid(start, comma - start)) & 0xFF));
-        start = comma + 1;
-    }
-    return bytes;
-}
-
-QString ManualCommDialog::formatBytes(const std::vector<uint8_t>& bytes) {
-    QStringList tokens;
-    for (uint8_t byte : bytes) tokens << QString::asprintf("%02X", byte);
-    return tokens.join(',');
-}
-
 void ManualCommDialog::execute() {
     receive_->clear();
     if (send_->text().isEmpty()) return;
+    // A token that is no byte would send a stray byte the sensor takes as the start of a frame.
+    ByteText::Parsed parsed = ByteText::parse(send_->text().toStdString());
+    if (parsed.badToken) {
+        auto& language = LanguageManager::instance();
+        prompter_.message(this, parsed.badToken->empty() ? language.format(CatalogueMessage(354))
+                                                         : language.format(CatalogueMessage(353, {*parsed.badToken})));
+        send_->setFocus();
+        return;
+    }
     setBusyCursor(1);
-    comm_->requestRawExchange(parseBytes(send_->text()));
+    comm_->requestRawExchange(parsed.bytes);
 }
 
 void ManualCommDialog::postCompletion(unsigned, int) {
@@ -84,7 +78,7 @@ void ManualCommDialog::postCompletion(unsigned, int) {
 void ManualCommDialog::onExchangeComplete() {
     std::vector<uint8_t> reply;
     comm_->getRawReply(reply);
-    receive_->setText(formatBytes(reply));
+    receive_->setText(QString::fromStdString(ByteText::format(reply)));
     setBusyCursor(0);
 }
 

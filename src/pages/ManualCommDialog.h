@@ -11,6 +11,7 @@ class QLabel;
 
 namespace veltrano {
 
+class Prompter;
 class SensorComm;
 
 // Sends bytes typed as comma-separated hex to the sensor and shows every byte that comes
@@ -18,7 +19,7 @@ class SensorComm;
 class ManualCommDialog : public BaseDialog, public CompletionTarget {
     Q_OBJECT
 public:
-    ManualCommDialog(QWidget* parent, SensorComm* comm);
+    ManualCommDialog(QWidget* parent, SensorComm* comm, Prompter& prompter);
 
     void postCompletion(unsigned message, int result) override;
     void setupTranslationMap() override;
@@ -27,14 +28,12 @@ public:
     QLineEdit* sendBox() const { return send_; }
     QLineEdit* receiveBox() const { return receive_; }
     QPushButton* executeButton() const { return execute_; }
-    // "56,41,0D" → bytes: each token through hexToInt, its low 8 bits.
-    static std::vector<uint8_t> parseBytes(QString text);
-    static QString formatBytes(const std::vector<uint8_t>& bytes);
 
 private:
     void onExchangeComplete();
 
     SensorComm* comm_;
+    Prompter& prompter_;
     QLabel* sendLabel_;
     QLabel* receiveLabel_;
     QLineEdit* send_;

@@ -360,6 +360,13 @@ bool OutputSetupPage::checkEntries() {
         offset_ = offset.getOffset();
         offsetEdited_ = true;
     }
+    // An offset that must be converted anew has to fit the field at the resolution written.
+    int resolution = getComboItemData(resolution_);
+    if ((offsetEdited_ || resolution != resolutionRead_) && !FieldCatalogue::offsetFits(offset_, resolution * 0.001, multiplierBits_)) {
+        prompter_.message(MainWindowMessages::mainWindowWidget(),
+                          QString::fromStdString(TextFormat::format(text(352).toStdString(), {offset_})));
+        return false;
+    }
     if (parityRead_ == 0 && radios_[1022]->isChecked() && prompter_.yesNo(this, text(264)) == Prompter::No) return false;
     if (modeBitRead_ == 0 && modeValue == 1 && prompter_.yesNo(this, text(265)) == Prompter::No) return false;
     return true;

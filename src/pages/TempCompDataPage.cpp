@@ -12,9 +12,8 @@
 
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
-#include "contracts/Platform.h"
 #include "contracts/Prompter.h"
-#include "core/fields/FieldCodec.h"
+#include "core/text/NumberText.h"
 #include "core/files/FileMessage.h"
 #include "core/files/TempCompTable.h"
 
@@ -154,6 +153,31 @@ void TempCompDataPage::showMessage(const CatalogueMessage& message) {
     prompter_.message(MainWindowMessages::mainWindowWidget(), LanguageManager::instance().format(message));
 }
 
+// A row's entry, or why its cells cannot become one: a number the entry holds exactly, never one
+// cut to 16 or 32 bits. An empty cell counts as 0.
+std::optional<CatalogueMessage> TempCompDataPage::entryOfRow(int row, TempCompEntry* entry) {
+    const auto& language = LanguageManager::instance();
+    auto refuse = [&](int messageId, int column) {
+        lookupList_->setCurrentCell(row, column);
+        return CatalogueMessage(messageId, {(long long)row, language.string(column == 1 ? 255 : 256).toStdString(),
+                                            lookupList_->item(row, column)->text().toStdString()});
+    };
+    std::string temperature = lookupList_->item(row, 1)->text().trimmed().toStdString();
+    if (!temperature.empty()) {
+        auto number = NumberText::parseDecimal(temperature);
+        auto code = number ? temperatureCodeInRange(*number) : std::nullopt;
+        if (!code) return refuse(349, 1);
+        entry->code = *code;
+    }
+    std::string value = lookupList_->item(row, 2)->text().trimmed().toStdString();
+    if (!value.empty()) {
+        auto number = NumberText::parseInteger(value);
+        if (!number || *number < INT32_MIN || *number > INT32_MAX) return refuse(350, 2);
+        entry->value = static_cast<int32_t>(*number);
+    }
+    return std::nullopt;
+}
+
 void TempCompDataPage::writeToFile() {
     commitCellEdit();
     auto path = prompter_.chooseFile(MainWindowMessages::mainWindowWidget(), Prompter::FileAction::Save,
@@ -162,8 +186,10 @@ void TempCompDataPage::writeToFile() {
     std::vector<TempCompEntry> entries;
     for (int row = 0; row < kRows; ++row) {
         TempCompEntry entry;
-        entry.code = temperatureToCode(Platform::instance().intlAtof(lookupList_->item(row, 1)->text().toUtf8().constData()));
-        entry.value = static_cast<int32_t>(FieldCodec::atoi(lookupList_->item(row, 2)->text().toStdString()));
+        if (auto problem = entryOfRow(row, &entry)) {
+            showMessage(*problem);
+            return;
+        }
         entries.push_back(entry);
     }
     if (int error = TempCompTable::write(path->toStdString(), entries))

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "SensorPage.h"
+#include "core/files/TempCompTable.h"
 #include "core/text/CatalogueMessage.h"
 
 class QCheckBox;
@@ -37,6 +40,7 @@ private:
     void retranslateLists();
     void fitColumns();
     void showMessage(const CatalogueMessage& message);
+    std::optional<CatalogueMessage> entryOfRow(int row, TempCompEntry* entry);
 
     Prompter& prompter_;
     QCheckBox* enable_;

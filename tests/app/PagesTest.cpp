@@ -184,6 +184,23 @@ TEST_F(PageWindow, ANewDirectionAsksForTheOffsetAndCancelWritesNothing) {
     EXPECT_EQ(sensor->storedField('N'), "03564C");
 }
 
+TEST_F(PageWindow, AnOffsetTheFieldCannotHoldIsRefused) {
+    start(2);  // 5 um: the 24-bit field holds up to 41943 mm
+    showOutputPage();
+    selectComboItemByData(outputPage()->directionChoice(), 1);
+    onNextDialog([&](QWidget* dialog) {
+        auto* offset = qobject_cast<CalcOffsetDialog*>(dialog);
+        ASSERT_NE(offset, nullptr);
+        offset->seDistanceBox()->setText("50000");
+        offset->deadZoneBox()->setText("0");
+        offset->accept();
+    });
+    outputPage()->apply();
+    EXPECT_EQ(installation->prompter.shown.last(),
+              "An offset of 51000.000 mm does not fit the sensor's offset field at the chosen resolution. Nothing was written.");
+    EXPECT_TRUE(transmitted().empty());
+}
+
 TEST_F(PageWindow, TheParityAndModeQuestionsCanStopApply) {
     start(1);
     showOutputPage();

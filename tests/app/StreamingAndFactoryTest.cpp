@@ -199,6 +199,7 @@ TEST_F(FactoryWindow, BadRowsAreRefusedWithTheRowNamedAndNothingWritten) {
         QString message;
     } cases[] = {
         {8, "3", "The factory selector must be 0, 1 or 2."},
+        {8, "99999999999999999999", "The factory selector must be 0, 1 or 2."},
         {0, "", "Please make a choice or enter a value here before applying the changes."},
         {0, "KS1234567", "The value in row \"Factory Code\" is not valid: it is malformed or too long for the sensor."},
         {2, "1234567", "The value in row \"Stroke Length\" is not valid: it is malformed or too long for the sensor."},
@@ -243,6 +244,19 @@ TEST_F(FactoryWindow, NoScaleOrOffsetWithoutAResolutionRead) {
     app->sensorComm().getLog()->clear();
     factoryPage()->apply();
     EXPECT_TRUE(waitForStatus("The sensor's values have not all been read. Refresh the page, then apply the changes."));
+    EXPECT_TRUE(writtenFields().empty());
+}
+
+TEST_F(FactoryWindow, AResolutionReadAsZeroIsNotDividedBy) {
+    start(1);
+    sensor->setStoredField('A', "00000000");
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }));
+    showFactoryPage();
+    edit(3, "2830");
+    factoryPage()->apply();
+    EXPECT_EQ(installation->prompter.shown.last(),
+              "The resolution read from the sensor is 0, so the scale factor and the offset cannot be computed from it. "
+              "Set the resolution on the Output Setup page first.");
     EXPECT_TRUE(writtenFields().empty());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -102,6 +103,42 @@ TEST(TempCompPage, BadFilesAreReportedAndChangeNothing) {
     window.page->readFromFile();
     EXPECT_EQ(window.installation.prompter.shown.last(), "The file " + window.path("missing.csv") + " cannot be opened (error 2).\nThe system says: No such file or directory.");
     EXPECT_EQ(window.cell(0, 1), "12.5");
+}
+
+TEST(TempCompPage, EntriesTheTableCannotHoldAreRefusedWithTheCellNamed) {
+    TableWindow window;
+    struct Case {
+        int row;
+        int column;
+        QString typed;
+        QString message;
+    } cases[] = {
+        {2, 1, "99999999999", "Row 2, Temperature: \"99999999999\" is not a temperature the table can hold "
+                              "(a number from -16384 to 16383.5). Nothing was written."},
+        {3, 1, "25 C", "Row 3, Temperature: \"25 C\" is not a temperature the table can hold "
+                       "(a number from -16384 to 16383.5). Nothing was written."},
+        {4, 2, "3000000000", "Row 4, Value: \"3000000000\" is not a value the table can hold "
+                             "(a whole number from -2147483648 to 2147483647). Nothing was written."},
+        {5, 2, "1.5", "Row 5, Value: \"1.5\" is not a value the table can hold "
+                      "(a whole number from -2147483648 to 2147483647). Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        window.type(c.row, c.column, c.typed);
+        window.installation.prompter.files = {window.path("table.csv")};
+        window.page->writeToFile();
+        EXPECT_EQ(window.installation.prompter.shown.last(), c.message);
+        EXPECT_EQ(window.page->lookupList()->currentRow(), c.row);
+        EXPECT_FALSE(QFile::exists(window.path("table.csv")));
+        window.type(c.row, c.column, "");
+    }
+    // The ends of the ranges are taken exactly.
+    window.type(0, 1, "-16384");
+    window.type(0, 2, "-2147483648");
+    window.type(1, 1, "16383,5");
+    window.type(1, 2, "2147483647");
+    window.installation.prompter.files = {window.path("table.csv")};
+    window.page->writeToFile();
+    EXPECT_EQ(contentOf(window.path("table.csv")).substr(50, 42), "FFFF8000,80000000\r\n7FFF,7FFFFFFF\r\n0000,000");
 }
 
 TEST(TempCompPage, OnlyValueCellsOpenAnEditorAndInactiveControlsShowIt) {

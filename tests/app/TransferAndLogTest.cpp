@@ -205,14 +205,23 @@ TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
         manual->sendBox()->clear();
         manual->execute();  // an empty text sends nothing
         EXPECT_TRUE(manual->receiveBox()->text().isEmpty());
+        // A token that is no byte is named, and nothing at all goes out.
+        int frames = sensor->framesReceived();
+        for (const char* typed : {"VA", "56,,0D", "56,141,0D"}) {
+            manual->sendBox()->setText(typed);
+            manual->execute();
+        }
+        EXPECT_FALSE(frame->busy());
+        EXPECT_EQ(sensor->framesReceived(), frames);
         manual->accept();
     });
     runCommand(ID_MANUAL_COMM);
     EXPECT_EQ(reply, "30,41,31,38,31,39,0D");
     EXPECT_TRUE(app->sensorComm().getLog()->lines().empty());
-    EXPECT_EQ(ManualCommDialog::parseBytes("1"), std::vector<uint8_t>{0x01});
-    EXPECT_EQ(ManualCommDialog::parseBytes("56,,1FF"), (std::vector<uint8_t>{0x56, 0x00, 0xFF}));
-    EXPECT_EQ(ManualCommDialog::formatBytes({0x0D, 0xA}), "0D,0A");
+    QStringList refusals = installation->prompter.shown.mid(installation->prompter.shown.size() - 3);
+    EXPECT_EQ(refusals, (QStringList{"\"VA\" is not a byte in hexadecimal (one or two of the digits 0-9 and A-F). Nothing was sent.",
+                                     "There is an empty byte between two commas. Nothing was sent.",
+                                     "\"141\" is not a byte in hexadecimal (one or two of the digits 0-9 and A-F). Nothing was sent."}));
     // The completions belong to the main window again.
     ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
 }

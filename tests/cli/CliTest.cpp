@@ -50,7 +50,10 @@ TEST(CliOptions, ExplainsWhatIsWrongWithBadArguments) {
         EXPECT_FALSE(CliOptionParser::parse(c.args, &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
-    EXPECT_EQ(CliOptionParser::parseHexBytes("56, 41,0d"), (std::vector<unsigned char>{0x56, 0x41, 0x0D}));
+    std::string error;
+    ASSERT_TRUE(CliOptionParser::parse({"raw", "56, 41,0d"}, &error)) << error;
+    EXPECT_FALSE(CliOptionParser::parse({"raw", "56,VA,0D"}, &error));
+    EXPECT_NE(error.find("\"VA\" is no byte"), std::string::npos) << error;
 }
 
 namespace {

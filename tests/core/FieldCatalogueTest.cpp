@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "core/comm/HexValue.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/FieldCodec.h"
@@ -36,6 +39,37 @@ TEST(FieldCatalogue, ConversionsKeepTheirConstantsAndTruncation) {
     // The literals, not the quotients: 1000 / 668 would give 1708 at 1002 mm.
     EXPECT_EQ(FieldCatalogue::calcLengthTiming(1002.0), 1707);
     EXPECT_DOUBLE_EQ(FieldCatalogue::countsToLength(-200, 0.005), -1.0);
+}
+
+TEST(FieldCatalogue, NoInputReachesAnUndefinedConversion) {
+    EXPECT_EQ(FieldCatalogue::truncatedToInt(-2.9), -2);
+    EXPECT_EQ(FieldCatalogue::truncatedToInt(2147483647.9), 2147483647);
+    for (double outside : {2147483648.0, -2147483649.0, 1e300, std::nan(""), HUGE_VAL})
+        EXPECT_EQ(FieldCatalogue::truncatedToInt(outside), std::nullopt) << outside;
+    // A resolution of 0 (field A read as 0) makes no number; the result is defined all the same.
+    FieldCatalogue::calcScaleFactor(2830.0, 0.0);
+    FieldCatalogue::calcScaleFactor(0.0, 0.0);
+    FieldCatalogue::calcOffsetCounts(1e30, 0.005, 0xC0);
+    struct Offset {
+        double mm;
+        double resolution;
+        unsigned char multiplier;
+        bool fits;
+    } offsets[] = {
+        {-1.0, 0.005, 0x40, true},        {41943.035, 0.005, 0x00, true},  {41943.04, 0.005, 0x00, false},
+        {20971.52, 0.005, 0x40, false},   {-41943.04, 0.005, 0x00, true},  {1.0, 0.0, 0x00, false},
+        {0.0, 0.0, 0x00, false},          {1e30, 0.001, 0x00, false},
+    };
+    for (const auto& o : offsets)
+        EXPECT_EQ(FieldCatalogue::offsetFits(o.mm, o.resolution, o.multiplier), o.fits) << o.mm << " at " << o.resolution;
+    // The C library's conversion of digits, without overflow past 18 of them.
+    struct Number {
+        const char* text;
+        long value;
+    } numbers[] = {{"00000005", 5}, {" -12x", -12}, {"+7", 7}, {"x", 0}, {"", 0},
+                   {"99999999999999999999999", LONG_MAX}, {"-99999999999999999999999", LONG_MIN},
+                   {"9223372036854775807", LONG_MAX}, {"-9223372036854775808", LONG_MIN}};
+    for (const auto& n : numbers) EXPECT_EQ(FieldCodec::atoi(n.text), n.value) << n.text;
 }
 
 TEST(FieldCodec, DecodesAndEncodesEveryFieldForm) {

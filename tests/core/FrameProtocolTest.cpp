@@ -60,6 +60,7 @@ TEST_F(FrameProtocol, JudgesEachReplyByItsLengthAndTerminator) {
     } cases[] = {
         {"123456\r", 1, "123456", "RX: [31][32][33][34][35][36][TERM]"},
         {"12345678\r", 1, "12345678", "RX: [31][32][33][34][35][36][37][38][TERM]"},
+        {"1234\x01\x02\r", 0, "", "Reply of field $46 refused: it is not of the field's form"},
         {"0123456789AB", 0, "", "Invalid input byte count of 10"},
         {"1234567", 0, "", "Invalid message terminator received ($37)"},
         {"12345\r", 0, "", "Invalid input byte count of 6"},
@@ -68,7 +69,7 @@ TEST_F(FrameProtocol, JudgesEachReplyByItsLengthAndTerminator) {
     for (const auto& c : cases) {
         comm.getLog()->clear();
         answerReadsWith(c.answer);
-        EXPECT_EQ(read('D'), c.result) << c.answer;
+        EXPECT_EQ(read('F'), c.result) << c.answer;  // a text field: any six to eight printable characters
         EXPECT_EQ(comm.getReply(), c.reply) << c.answer;
         EXPECT_EQ(log().back(), c.lastLog) << c.answer;
     }
@@ -76,6 +77,31 @@ TEST_F(FrameProtocol, JudgesEachReplyByItsLengthAndTerminator) {
     answerReadsWith("");
     read('D');
     EXPECT_EQ(log(), (std::vector<std::string>{"TX: [44][Get][TERM]", "RX: ", "Invalid input byte count of 0"}));
+}
+
+TEST_F(FrameProtocol, AReplyNotOfItsFieldsFormIsAFailedRead) {
+    struct Case {
+        char field;
+        std::string answer;
+        int result;
+    } cases[] = {
+        {'V', "121A07\r", 1},   {'V', "#121A07\r", 0},  // one stray byte in front of the version
+        {'V', "12 A07\r", 0},   {'D', "0a1b19\r", 1},   {'D', "0A1Z19\r", 0},
+        {'D', "0A18190\r", 0},  {'N', "FFFC18\r", 1},   {'A', "00000005\r", 1},
+        {'A', "0000000X\r", 0}, {'U', "282500\r", 1},   {'L', "P22540\r", 1},
+        {'L', "P2254A\r", 0},   {'P', "0001C2E8\r", 1}, {'X', "\x01\x02\x03\x04\x05\x06\r", 1},  // no form known
+    };
+    for (const auto& c : cases) {
+        answerReadsWith(c.answer);
+        EXPECT_EQ(read(c.field), c.result) << c.field << " " << c.answer;
+        EXPECT_EQ(comm.getReply().empty(), c.result == 0) << c.field << " " << c.answer;
+    }
+    // A garbled version is no version: the connect fails instead of guessing a type from it.
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    answerReadsWith("#121A07\r");
+    comm.requestConnect();
+    EXPECT_EQ(completions.next(), 0);
+    EXPECT_EQ(comm.getVersion(), "");
 }
 
 TEST_F(FrameProtocol, WritesFramesByteForByte) {
@@ -135,6 +161,8 @@ TEST_F(FrameProtocol, AReadThatFailsMidFrameLogsWhatArrived) {
     EXPECT_EQ(read('V'), 0);
     EXPECT_EQ(log(), (std::vector<std::string>{"TX: [56][Get][TERM]", "Error in ReadFile. Error = 5", "RX: [30][Get]",
                                                "Invalid input byte count of 2"}));
+    EXPECT_EQ(host.commLost, 1);  // a read fails only when the device has gone
+    EXPECT_EQ(comm.getCommError(), 1);
 }
 
 TEST_F(FrameProtocol, ConnectPowerCyclesWakesAndKeepsTheVersion) {
@@ -189,6 +217,7 @@ TEST_F(FrameProtocol, PositionSamplesAreLeftAlignedSignedWords) {
         {0, 0, "FFFFFFFF\r", 1, 0.0},
         {25, 5, "900\r00003200\r", 1, 0.005 * 100},  // joined mid-sample: the next one counts
         {25, 5, "1234567\r", 0, 0.0},
+        {25, 5, "0000G900\r", 0, 0.0},  // a garbled sample is no position
         {25, 5, "123456789", 0, 0.0},
         {25, 5, "", 0, 0.0},
     };
@@ -201,6 +230,21 @@ TEST_F(FrameProtocol, PositionSamplesAreLeftAlignedSignedWords) {
             EXPECT_NEAR(comm.getPosition(), c.position, 1e-9) << c.stream;
         }
     }
+}
+
+TEST_F(FrameProtocol, APositionSampleOrRawExchangeOnAPortThatHasGoneLosesTheLink) {
+    comm.setLinkSpeed(1, 25, 5);
+    opener.state->purgeError = 5;
+    comm.requestPosition();
+    EXPECT_EQ(completions.next(), 0);
+    EXPECT_EQ(host.commLost, 1);
+    opener.state->purgeError = 0;
+    opener.state->writeError = 5;
+    comm.requestRawExchange({'V', 'A', '\r'});
+    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(opener.state->writes.size(), 0u);
+    EXPECT_EQ(host.commLost, 2);
+    EXPECT_EQ(log(), (std::vector<std::string>{"Error in PurgeComm. Error = 5", "Error in WriteFile. Error = 5"}));
 }
 
 TEST_F(FrameProtocol, RawExchangeSendsByteByByteAndCollectsUntilSilence) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/comm/HexValue.h"
+#include "core/text/ByteText.h"
+#include "core/text/NumberText.h"
 #include "core/text/StringCatalogue.h"
 #include "core/text/TextFormat.h"
 
@@ -30,6 +32,54 @@ TEST(TextFormat, AFaultyTranslationShowsInsteadOfReadingMemory) {
     EXPECT_EQ(TextFormat::format("port %s", {5LL}), "port %s");
     EXPECT_EQ(TextFormat::format("%d and %d", {1LL}), "1 and %d");
     EXPECT_EQ(TextFormat::format("%n%p", {1LL}), "%n%p");
+}
+
+TEST(TextFormat, AHugeWidthOrPrecisionShowsAsWrittenAtOnce) {
+    EXPECT_EQ(TextFormat::format("[%2147483647s] %d", {std::string("x"), 5LL}), "[%2147483647s] 5");
+    EXPECT_EQ(TextFormat::format("%.2000000000f mm", {1.5}), "%.2000000000f mm");
+    EXPECT_EQ(TextFormat::format("%100d|%99d|%.99f", {1LL, 2LL, 0.5}).substr(0, 7), "%100d| ");
+}
+
+TEST(ByteText, TakesOneOrTwoHexDigitsATokenAndNamesTheFirstThatIsNoByte) {
+    struct Case {
+        const char* text;
+        std::vector<uint8_t> bytes;
+        std::optional<std::string> bad;
+    } cases[] = {
+        {"56,41,0D", {0x56, 0x41, 0x0D}, std::nullopt},
+        {"56, 41 ,0d,", {0x56, 0x41, 0x0D}, std::nullopt},  // blanks around a token, a comma at the end
+        {"1", {0x01}, std::nullopt},
+        {"", {}, std::nullopt},
+        {"56,VA,0D", {}, std::string("VA")},
+        {"56,,0D", {}, std::string("")},
+        {",", {}, std::string("")},
+        {"1FF", {}, std::string("1FF")},  // not cut to its low byte
+        {"0x41", {}, std::string("0x41")},
+    };
+    for (const auto& c : cases) {
+        ByteText::Parsed parsed = ByteText::parse(c.text);
+        EXPECT_EQ(parsed.bytes, c.bytes) << c.text;
+        EXPECT_EQ(parsed.badToken, c.bad) << c.text;
+    }
+    EXPECT_EQ(ByteText::format({0x0D, 0x0A, 0xFF}), "0D,0A,FF");
+    EXPECT_EQ(ByteText::format({}), "");
+}
+
+TEST(NumberText, ReadsTheCFormWhateverTheLocale) {
+    EXPECT_DOUBLE_EQ(NumberText::atof("40.25"), 40.25);
+    EXPECT_DOUBLE_EQ(NumberText::atof("  -70.125mm"), -70.125);
+    EXPECT_DOUBLE_EQ(NumberText::atof("+3"), 3.0);
+    EXPECT_DOUBLE_EQ(NumberText::atof("abc"), 0.0);
+    EXPECT_DOUBLE_EQ(NumberText::atof(""), 0.0);
+    EXPECT_EQ(NumberText::parseDecimal("25,5"), 25.5);
+    EXPECT_EQ(NumberText::parseDecimal(" -0.5 "), -0.5);
+    EXPECT_EQ(NumberText::parseDecimal("7"), 7.0);
+    for (const char* bad : {"", "-", "1.2.3", "1e5", "25 C", ".5", "inf", "nan"})
+        EXPECT_EQ(NumberText::parseDecimal(bad), std::nullopt) << bad;
+    EXPECT_EQ(NumberText::parseInteger("-2147483648"), -2147483648LL);
+    EXPECT_EQ(NumberText::parseInteger(" 3000000000 "), 3000000000LL);
+    for (const char* bad : {"", "1.0", "12a", "99999999999999999999"})
+        EXPECT_EQ(NumberText::parseInteger(bad), std::nullopt) << bad;
 }
 
 TEST(StringCatalogue, EveryLinkMessageFormatsWithItsArguments) {

@@ -93,14 +93,14 @@ TEST_F(PtyLink, AnUnplugFailsTheReadThenTheLinkWithoutSpinning) {
     auto log = comm.getLog()->lines();
     EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
               (std::vector<std::string>{"Error in ReadFile. Error = 5", "RX: ", "Invalid input byte count of 0"}));
-    EXPECT_EQ(host.commLost, 0);
+    EXPECT_EQ(host.commLost, 1);  // the failed read already tells that the device has gone
 
     comm.requestWrite('C', "");
     EXPECT_EQ(completions.next(), 1);
     log = comm.getLog()->lines();
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
               (std::vector<std::string>{"Error in PurgeComm. Error = 5", "Error in WriteFile. Error = 5"}));
-    EXPECT_EQ(host.commLost, 2);
+    EXPECT_EQ(host.commLost, 3);
     EXPECT_EQ(comm.getCommError(), 1);
 
     // The worker now waits for work; a core spinning on the dead port would show here.

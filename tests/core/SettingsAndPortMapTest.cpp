@@ -39,9 +39,10 @@ TEST(PortMap, NumbersMapByTheTableUnlessTheSettingsSayOtherwise) {
     for (const auto& c : table) EXPECT_EQ(PortMap::defaultDevice(c.number), c.device) << c.number;
 
     test::ScopedSettings settings(
-        "[Karsholt Systems\\Veltrano\\Ports]\nCOM5=/dev/pts/3\nCOM1=sim:1\nCOM2=sim:7\nLPT1=/dev/lp0\nCOM33=/dev/ttyS4\n");
+        "[Karsholt Systems\\Veltrano\\Ports]\nCOM5=/dev/pts/3\nCOM1=sim:1\nCOM2=sim:7\nLPT1=/dev/lp0\nCOM33=/dev/ttyS4\n"
+        "COM99999999999=/dev/ttyS9\nCOM256=/dev/ttyS8\n");
     PortMap map;
-    EXPECT_EQ(map.loadFromSettings(), "com2=sim:7, lpt1=/dev/lp0");
+    EXPECT_EQ(map.loadFromSettings(), "com2=sim:7, com256=/dev/ttyS8, com99999999999=/dev/ttyS9, lpt1=/dev/lp0");
     EXPECT_EQ(map.resolve(5), (PortTarget{PortTarget::Kind::Device, "/dev/pts/3", 2}));
     EXPECT_EQ(map.resolve(1).kind, PortTarget::Kind::Simulated);
     EXPECT_EQ(map.resolve(1).simulatedType, 1);

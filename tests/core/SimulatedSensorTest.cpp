@@ -133,7 +133,7 @@ TEST(SimulatedSensor, FaultsOnDemandReachTheLogAsTheLinkSeesThem) {
         {SimFault::Silent, std::nullopt, "Invalid input byte count of 0"},
         {SimFault::Garbage, std::nullopt, "Invalid input byte count of 10"},
         {SimFault::DropByte, std::nullopt, "Invalid input byte count of 6"},
-        {SimFault::ExtraByte, "#000819", "RX: [23][30][30][30][38][31][39][TERM]"},
+        {SimFault::ExtraByte, std::nullopt, "Reply of field $44 refused: it is not of the field's form"},
         {SimFault::SlowAnswer, "000819", "RX: [30][30][30][38][31][39][TERM]"},
     };
     for (const auto& c : cases) {
@@ -155,7 +155,7 @@ TEST(SimulatedSensor, AVanishedPortFailsTheNextPurgeAndWrite) {
     EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
               (std::vector<std::string>{"Error in PurgeComm. Error = 5", "Error in WriteFile. Error = 5",
                                         "Error in ReadFile. Error = 5", "RX: ", "Invalid input byte count of 0"}));
-    EXPECT_EQ(link.host.commLost, 2);
+    EXPECT_EQ(link.host.commLost, 3);
     EXPECT_EQ(link.comm.getCommError(), 1);
     // Reopening finds no device until it comes back.
     link.comm.closePort();

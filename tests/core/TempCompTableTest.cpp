@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -15,7 +16,13 @@ TEST(TempCompTable, TemperaturesBecomeHalfDegreeCodes) {
     } cases[] = {{25.3, 50, 25.0}, {-10.7, -21, -10.5}, {0.4, 0, 0.0}, {16383.5, 32767, 16383.5}, {-16384.0, -32768, -16384.0}};
     for (const auto& c : cases) {
         EXPECT_EQ(temperatureToCode(c.temperature), c.code) << c.temperature;
+        EXPECT_EQ(temperatureCodeInRange(c.temperature), c.code) << c.temperature;
         EXPECT_DOUBLE_EQ(codeToTemperature(c.code), c.shown);
+    }
+    // What a code cannot hold is refused rather than cut to 16 bits; the conversion itself stays defined.
+    for (double outside : {16384.0, -16384.5, 99999999999.0, -1e300, std::nan("")}) {
+        EXPECT_EQ(temperatureCodeInRange(outside), std::nullopt) << outside;
+        temperatureToCode(outside);
     }
 }
 

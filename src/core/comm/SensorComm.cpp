@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "../config/RegistryConfig.h"
+#include "../fields/FieldCatalogue.h"
 #include "../platform/TimeScale.h"
 #include "../text/StringCatalogue.h"
 #include "HexValue.h"
@@ -22,6 +23,12 @@ constexpr size_t kReplyBuffer = 10;
 constexpr size_t kSampleLength = 9;
 
 bool isPrintable(char c) { return c >= 0x20 && c <= 0x7E; }
+
+bool isHexText(const std::string& text) {
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -233,7 +240,8 @@ std::vector<uint8_t> SensorComm::receiveFrame(size_t maxCount) {
     while (buffer.size() < maxCount) {
         ReadResult read = port_->readByte();
         if (read.status == ReadResult::Status::Failed) {
-            log_.append(TextFormat::printf("Error in ReadFile. Error = %d", read.error));
+            // A read fails only when the device has gone: the link is lost as after a failed write.
+            if (!stopping_) reportLinkFailure("ReadFile", read.error);
             break;
         }
         if (read.status != ReadResult::Status::Byte) break;
@@ -265,7 +273,13 @@ int SensorComm::readField(uint8_t fieldId) {
     size_t n = received.size();
     if (n >= 7 && n <= 9) {
         if (received[n - 1] == kCR) {
-            reply_.assign(received.begin(), received.end() - 1);
+            std::string reply(received.begin(), received.end() - 1);
+            // A stray byte must not turn into a value: a reply not of its field's form is no reply.
+            if (!FieldCatalogue::hasFieldForm(static_cast<char>(fieldId), reply)) {
+                log_.append(TextFormat::printf("Reply of field $%02X refused: it is not of the field's form", fieldId));
+                return 0;
+            }
+            reply_ = std::move(reply);
             return 1;
         }
         log_.append(TextFormat::printf("Invalid message terminator received ($%02X)", received[n - 1]));
@@ -318,7 +332,15 @@ int SensorComm::connectSensor() {
 // A sensor that never falls silent (the position stream) would keep this collecting for
 // ever: it stops at a byte limit or a time limit, and says so in the log.
 int SensorComm::rawExchange() {
-    for (uint8_t byte : rawBytes_) port_->write(&byte, 1);
+    for (uint8_t byte : rawBytes_) {
+        WriteResult written = port_->write(&byte, 1);
+        if (written.status == WriteResult::Status::Failed) {
+            reportLinkFailure("WriteFile", written.error);  // the port has gone: nothing more goes out
+            rawBytes_.clear();
+            return 1;
+        }
+        if (written.status == WriteResult::Status::Cancelled) break;
+    }
     rawBytes_.clear();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRawExchangeTimeLimitMs);
     for (;;) {
@@ -328,6 +350,7 @@ int SensorComm::rawExchange() {
             break;
         }
         ReadResult read = port_->readByte();
+        if (read.status == ReadResult::Status::Failed && !stopping_) reportLinkFailure("ReadFile", read.error);
         if (read.status != ReadResult::Status::Byte) break;
         rawBytes_.push_back(read.byte);
     }
@@ -335,14 +358,19 @@ int SensorComm::rawExchange() {
 }
 
 int SensorComm::readPosition() {
-    if (port_->purge(kPurgeRxClear) != 0) return 0;
+    if (int error = port_->purge(kPurgeRxClear)) {
+        if (!stopping_) reportLinkFailure("PurgeComm", error);
+        return 0;
+    }
     std::vector<uint8_t> sample = receiveFrame(kSampleLength);
     // The purge lands anywhere in a stream that never pauses: the tail of a cut sample ends
     // in CR too soon, and the next sample is whole.
     if (!sample.empty() && sample.size() < kSampleLength && sample.back() == kCR)
         sample = receiveFrame(kSampleLength);
     if (sample.size() != kSampleLength || sample[8] != kCR) return 0;
-    int32_t value = static_cast<int32_t>(hexToValue(std::string(sample.begin(), sample.begin() + 8)));
+    std::string digits(sample.begin(), sample.begin() + 8);
+    if (!isHexText(digits)) return 0;  // a garbled sample is no position
+    int32_t value = static_cast<int32_t>(hexToValue(digits));
     int bits = bitCount_;
     for (int shift = 0; bits < 32 && shift < 32 - bits; ++shift) value >>= 1;  // keeps the sign
     position_ = value * positionScale_.load();

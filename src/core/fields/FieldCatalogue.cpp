@@ -1,5 +1,8 @@
 #include "FieldCatalogue.h"
 
+#include <climits>
+#include <cmath>
+
 namespace veltrano {
 
 namespace {
@@ -9,7 +12,10 @@ constexpr double kLongMultiplier = 1.497005988023952;
 constexpr double kMiddleMultiplier = 2.994011976047904;
 constexpr double kShortMultiplier = 5.988023952095808;
 
-int truncated(double value) { return static_cast<int>(value); }
+// Truncated toward zero; beyond a 32-bit integer it stops at the nearest end, and what is no
+// number gives 0, so no input reaches an undefined conversion. Callers that must not cut a
+// value check it with truncatedToInt or offsetFits first.
+int truncated(double value) { return FieldCatalogue::truncatedToInt(value).value_or(std::isnan(value) ? 0 : value < 0 ? INT_MIN : INT_MAX); }
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -85,5 +91,18 @@ int FieldCatalogue::calcOffsetCounts(double offsetMm, double resolutionMm, unsig
 }
 
 double FieldCatalogue::countsToLength(int counts, double resolutionMm) { return counts * resolutionMm; }
+
+std::optional<int> FieldCatalogue::truncatedToInt(double value) {
+    double whole = std::trunc(value);
+    if (!(whole >= static_cast<double>(INT_MIN) && whole <= static_cast<double>(INT_MAX))) return std::nullopt;
+    return static_cast<int>(whole);
+}
+
+bool FieldCatalogue::offsetFits(double offsetMm, double resolutionMm, unsigned char multiplierCode) {
+    double counts = std::trunc(offsetMm / resolutionMm);
+    int shift = multiplierCode == 0x40 ? 1 : multiplierCode == 0x80 ? 2 : multiplierCode == 0xC0 ? 3 : 0;
+    double written = counts * (1 << shift);
+    return written >= -8388608.0 && written < 8388608.0;  // 24-bit two's complement; NaN fails too
+}
 
 }  // namespace veltrano

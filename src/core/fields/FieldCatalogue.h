@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace veltrano {
@@ -35,6 +36,11 @@ public:
     // offset ÷ resolution, truncated, then shifted left by the multiplier code (0x40: 1, 0x80: 2, 0xC0: 3).
     static int calcOffsetCounts(double offsetMm, double resolutionMm, unsigned char multiplierCode);
     static double countsToLength(int counts, double resolutionMm);
+
+    // A value truncated toward zero, or nothing when it is no number or beyond a 32-bit integer.
+    static std::optional<int> truncatedToInt(double value);
+    // Whether an offset's counts, multiplied as written, fit the 24-bit two's complement of "N".
+    static bool offsetFits(double offsetMm, double resolutionMm, unsigned char multiplierCode);
 };
 
 }  // namespace veltrano

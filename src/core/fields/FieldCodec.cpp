@@ -1,6 +1,7 @@
 #include "FieldCodec.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 
 #include "../comm/HexValue.h"
@@ -29,12 +30,22 @@ std::string FieldCodec::padLeft(std::string text, size_t length) {
 
 long FieldCodec::atoi(const std::string& text) {
     size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    // Accumulated as a negative number, whose range is the larger; a number beyond `long`
+    // stops at its end instead of overflowing.
     long value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) value = value * 10 + (text[at] - '0');
-    return negative ? -value : value;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        int digit = text[at] - '0';
+        if (value < (LONG_MIN + digit) / 10) {
+            value = LONG_MIN;
+        } else {
+            value = value * 10 - digit;
+        }
+    }
+    if (negative) return value;
+    return value == LONG_MIN ? LONG_MAX : -value;
 }
 
 FieldCodec::DataFormat FieldCodec::decodeDataFormat(const std::string& reply) {

@@ -1,6 +1,8 @@
 #include "TempCompTable.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "AtomicFileWriter.h"
@@ -26,7 +28,17 @@ uint32_t leadingHex(const std::string& text) {
 }  // namespace
 
 int16_t temperatureToCode(double temperature) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(2.0 * temperature) & 0xFFFF));
+    // Beyond a 32-bit integer the doubled value stops at the nearest end (no number gives 0),
+    // so no input reaches an undefined conversion; the page refuses such entries first.
+    double doubled = std::trunc(2.0 * temperature);
+    int32_t whole = std::isnan(doubled) ? 0 : doubled >= 2147483647.0 ? INT32_MAX : doubled <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(doubled);
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole) & 0xFFFF));
+}
+
+std::optional<int16_t> temperatureCodeInRange(double temperature) {
+    double doubled = std::trunc(2.0 * temperature);
+    if (!(doubled >= INT16_MIN && doubled <= INT16_MAX)) return std::nullopt;
+    return static_cast<int16_t>(doubled);
 }
 
 double codeToTemperature(int16_t code) { return code * 0.5; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct TempCompEntry {
 
 // 2 × t truncated toward zero, low 16 bits: 25.3 gives 50, −10.7 gives −21.
 int16_t temperatureToCode(double temperature);
+// The code of a temperature that a code can hold (-16384.0 to 16383.5), or nothing.
+std::optional<int16_t> temperatureCodeInRange(double temperature);
 double codeToTemperature(int16_t code);
 
 // The table file: "~~~KARSHOLT_SSI_TEMP_COMPENSATION_LOOKUPTABLE~~~", then "%04X,%08X" of the

@@ -35,7 +35,8 @@ std::string PortMap::loadFromSettings() {
     for (const auto& [name, value] : file.section(RegistryConfig::sectionForKey(kSettingsKey))) {
         auto target = parseTarget(value);
         int number = 0;
-        bool numbered = name.size() > 3 && name.compare(0, 3, "com") == 0 &&
+        // At most three digits: a longer number is no port of the map (and would overflow).
+        bool numbered = name.size() > 3 && name.size() <= 6 && name.compare(0, 3, "com") == 0 &&
                         name.find_first_not_of("0123456789", 3) == std::string::npos &&
                         (number = std::stoi(name.substr(3))) >= 1 && number <= kHighestNumber;
         if (!target || !numbered) {

@@ -74,10 +74,13 @@ std::string TextFormat::format(const std::string& pattern, const std::vector<For
             continue;
         }
         while (j < pattern.size() && isFlag(pattern[j])) ++j;
+        size_t widthStart = j;
         while (j < pattern.size() && isDigit(pattern[j])) ++j;
+        bool bounded = j - widthStart <= 2;  // a width or precision of 100 or more is no translation's need
         if (j < pattern.size() && pattern[j] == '.') {
-            ++j;
+            size_t precisionStart = ++j;
             while (j < pattern.size() && isDigit(pattern[j])) ++j;
+            bounded = bounded && j - precisionStart <= 2;
         }
         while (j < pattern.size() && (pattern[j] == 'l' || pattern[j] == 'h')) ++j;  // length ignored
         if (j >= pattern.size()) {
@@ -90,6 +93,9 @@ std::string TextFormat::format(const std::string& pattern, const std::vector<For
         char conversion = pattern[j];
         if (kindOf(conversion) == Kind::None || next >= args.size()) {
             out.append(pattern, i, j - i + 1);
+        } else if (!bounded) {  // shown as written, like a mismatch: its argument is used up
+            out.append(pattern, i, j - i + 1);
+            ++next;
         } else {
             out += formatOne(directive, conversion, args[next++]);
         }
