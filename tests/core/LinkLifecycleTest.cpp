@@ -92,20 +92,47 @@ TEST(LinkSpeed, StoresWordLengthAndScaleAndSwitchesTheLine) {
     EXPECT_EQ(link.comm.getBitCount(), 24);
 }
 
-TEST(LinkRequests, TwoReadsBeforeTheWorkerWakesRunOnceForTheSecondField) {
+TEST(LinkRequests, EachCompletionCarriesItsRequestsTicketAndAClosedLinkFailsAtOnce) {
     Link link;
     link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
     link.opener.state->respond = [](const std::vector<uint8_t>&) {
         std::string reply = "000819\r";
         return std::vector<uint8_t>(reply.begin(), reply.end());
     };
-    // Requests made while the port is closed wait for the worker.
-    link.comm.requestRead('A');
-    link.comm.requestRead('D');
+    // No worker would ever serve a request on a closed link: it fails at once, unsent.
+    RequestTicket early = link.comm.requestRead('A');
+    EXPECT_EQ(link.completions.next(std::chrono::milliseconds(0)), 0);
     ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    RequestTicket read = link.comm.requestRead('D');
     EXPECT_EQ(link.completions.next(), 1);
-    EXPECT_FALSE(link.completions.next(std::chrono::milliseconds(50)));
-    EXPECT_EQ(link.opener.state->writes, (std::vector<std::vector<uint8_t>>{{'D', 'A', '\r'}}));
+    RequestTicket write = link.comm.requestWrite('C', "");
+    EXPECT_EQ(link.completions.next(), 1);
+    EXPECT_EQ(link.completions.tickets(), (std::vector<RequestTicket>{early, read, write}));
+    EXPECT_LT(early, read);
+    EXPECT_LT(read, write);
+    EXPECT_EQ(link.opener.state->writes, (std::vector<std::vector<uint8_t>>{{'D', 'A', '\r'}, {'C', 'N', '\r'}}));
+}
+
+TEST(LinkRequests, AnIdlePortThatHangsUpIsReportedOnceAsALostLink) {
+    Link link;
+    auto& state = *link.opener.state;
+    auto checks = [&] {
+        std::lock_guard<std::mutex> guard(state.lock);
+        return state.hangUpChecks;
+    };
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    for (int i = 0; i < 200 && checks() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(link.host.commLost, 0);
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.hangUpError = 5;
+    }
+    for (int i = 0; i < 1000 && link.host.commLost == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(link.comm.getCommError(), 1);
+    EXPECT_EQ(link.comm.getLog()->lines(), std::vector<std::string>{"Port hang-up while idle. Error = 5"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(link.host.commLost, 1);
+    EXPECT_TRUE(state.allWritten().empty());  // noticed without any traffic
 }
 
 TEST(LinkRequests, WithoutACompletionTargetRequestsRunAndPostNothing) {
@@ -134,19 +161,21 @@ TEST(LinkKeepAlive, SendsWakeUpFramesUntilStoppedWithOneTimer) {
     EXPECT_TRUE(link.comm.getLog()->lines().empty());
 }
 
-TEST(LinkClosing, ClosePortEndsABlockedReadAtOnceAndReportsNothing) {
+TEST(LinkClosing, ClosePortEndsABlockedReadAtOnceAndFailsIt) {
     Link link;
     link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
     link.opener.state->blockReads = true;
     ASSERT_EQ(link.comm.openPort(1, 1), 1);
-    link.comm.requestRead('V');
+    RequestTicket cut = link.comm.requestRead('V');
     while (link.opener.state->allWritten().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     auto started = std::chrono::steady_clock::now();
     link.comm.closePort();
     auto took = std::chrono::steady_clock::now() - started;
     EXPECT_LT(took, std::chrono::milliseconds(SensorComm::kCloseWaitMs));
     EXPECT_FALSE(link.comm.isOpen());
-    EXPECT_EQ(link.completions.count(), 0u);
+    // Its requester hears of it at once, and only once.
+    EXPECT_EQ(link.completions.next(std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(link.completions.tickets(), std::vector<RequestTicket>{cut});
     EXPECT_EQ(link.comm.getLog()->lines(), std::vector<std::string>{"TX: [56][Get][TERM]"});
     // The log and the version survive; the link opens again.
     link.opener.state->blockReads = false;
@@ -167,7 +196,7 @@ TEST(LinkClosing, ClosePortInTheMiddleOfAConnectEndsItsPause) {
     auto took = std::chrono::steady_clock::now() - started;
     TimeScale::setFactor(0.02);
     EXPECT_LT(took, std::chrono::milliseconds(250));
-    EXPECT_EQ(link.completions.count(), 0u);
+    EXPECT_EQ(link.completions.next(std::chrono::milliseconds(0)), 0);
     link.comm.closePort();  // closing a closed link is harmless
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -91,7 +92,9 @@ TEST_F(PtyLink, AnUnplugFailsTheReadThenTheLinkWithoutSpinning) {
     server.unplug();
     EXPECT_EQ(completions.next(), 0);
     auto log = comm.getLog()->lines();
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+    auto failedRead = std::find(log.begin(), log.end(), "Error in ReadFile. Error = 5");
+    ASSERT_LE(std::distance(failedRead, log.end()), 4);
+    EXPECT_EQ(std::vector<std::string>(failedRead, failedRead + 3),
               (std::vector<std::string>{"Error in ReadFile. Error = 5", "RX: ", "Invalid input byte count of 0"}));
     EXPECT_EQ(host.commLost, 1);  // the failed read already tells that the device has gone
 
@@ -109,6 +112,17 @@ TEST_F(PtyLink, AnUnplugFailsTheReadThenTheLinkWithoutSpinning) {
     EXPECT_LT(processCpuSeconds() - cpuBefore, 0.25 * wall);
 }
 
+TEST_F(PtyLink, AnIdlePortThatHangsUpIsNoticedWithoutTraffic) {
+    server.unplug();
+    for (int i = 0; i < 1000 && host.commLost == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(host.commLost, 1);
+    EXPECT_EQ(comm.getCommError(), 1);
+    EXPECT_EQ(comm.getLog()->lines(), std::vector<std::string>{"Port hang-up while idle. Error = 5"});
+    // Reported once: the supervisor reconnects from here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(host.commLost, 1);
+}
+
 TEST_F(PtyLink, ClosePortEndsABlockedReadWithinItsBound) {
     sensor.setFault(SimFault::Silent);
     comm.requestRead('D');
@@ -116,7 +130,7 @@ TEST_F(PtyLink, ClosePortEndsABlockedReadWithinItsBound) {
     auto started = std::chrono::steady_clock::now();
     comm.closePort();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(SensorComm::kCloseWaitMs));
-    EXPECT_FALSE(completions.next(std::chrono::milliseconds(20)));
+    EXPECT_EQ(completions.next(std::chrono::milliseconds(20)), 0);  // the cut-off read fails
     // The device is free again.
     EXPECT_EQ(comm.openPort(kPort, 1), 1);
 }

@@ -85,6 +85,12 @@ void FakeSerialPort::resume() {
     cancelled_ = false;
 }
 
+int FakeSerialPort::hangUpError() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    ++state_->hangUpChecks;
+    return state_->hangUpError;
+}
+
 std::unique_ptr<SerialPort> FakePortOpener::open(int, int* error) {
     std::lock_guard<std::mutex> guard(state->lock);
     *error = state->openError;

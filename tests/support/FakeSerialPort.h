@@ -36,6 +36,8 @@ struct FakePortState {
     int readError = 5;
     int bytesRead = 0;
     bool blockReads = false;    // reads wait until cancelled (a port that hangs)
+    int hangUpError = 0;        // what the idle watch finds
+    int hangUpChecks = 0;
     int opens = 0;
 
     std::vector<uint8_t> allWritten();
@@ -55,6 +57,7 @@ public:
     int drain() override { return 0; }
     void cancel() override;
     void resume() override;
+    int hangUpError() override;
 
 private:
     std::shared_ptr<FakePortState> state_;

@@ -33,6 +33,19 @@ void CompletionRecorder::postCompletion(unsigned message, int result) {
     arrived_.notify_all();
 }
 
+void CompletionRecorder::postRequestCompletion(unsigned message, int result, RequestTicket ticket) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        tickets_.push_back(ticket);
+    }
+    postCompletion(message, result);
+}
+
+std::vector<RequestTicket> CompletionRecorder::tickets() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return tickets_;
+}
+
 std::optional<int> CompletionRecorder::next(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(lock_);
     if (!arrived_.wait_for(guard, timeout, [this] { return !pending_.empty(); })) return std::nullopt;

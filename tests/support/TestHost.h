@@ -33,8 +33,11 @@ private:
 class CompletionRecorder : public CompletionTarget {
 public:
     void postCompletion(unsigned message, int result) override;
+    void postRequestCompletion(unsigned message, int result, RequestTicket ticket) override;
     // The next completion's result, or nullopt after `timeout`.
     std::optional<int> next(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // The tickets the completions carried, in order of arrival.
+    std::vector<RequestTicket> tickets();
     size_t count();
     unsigned lastMessage();
 
@@ -44,6 +47,7 @@ private:
     std::deque<int> pending_;
     size_t count_ = 0;
     unsigned lastMessage_ = 0;
+    std::vector<RequestTicket> tickets_;
 };
 
 // Writes a settings file for the length of a test and points the program at it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -16,6 +17,10 @@ public:
     void signal(int index);
     // Blocks until an event is signalled, clears it and returns its index.
     int waitAny();
+    // The same, but gives up after `timeout` and then returns -1.
+    int waitAnyFor(std::chrono::microseconds timeout);
+    // Clears every event: requests nobody will serve any more.
+    void clear();
     bool isSignalled(int index) const;
 
 private:

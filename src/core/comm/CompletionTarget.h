@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 namespace veltrano {
+
+// The number a request operation returns, which its completion carries back (never 0).
+using RequestTicket = uint64_t;
 
 // User message numbers the link posts (WM_USER + n in the window program).
 constexpr unsigned WM_COMM_COMPLETE = 0x40A;
@@ -17,6 +22,9 @@ class CompletionTarget {
 public:
     virtual ~CompletionTarget() = default;
     virtual void postCompletion(unsigned message, int result) = 0;
+    // The same, with the ticket of the request it completes; a target that routes each
+    // completion to whoever made the request overrides it.
+    virtual void postRequestCompletion(unsigned message, int result, RequestTicket) { postCompletion(message, result); }
 };
 
 }  // namespace veltrano

@@ -1,5 +1,6 @@
 #include "SensorComm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -120,6 +121,18 @@ void SensorComm::closePort() {
     setKeepAlive(0);
     if (worker_.joinable()) stopWorker();
     port_.reset();
+    failUnserved();
+}
+
+// What the closed link will never serve fails now, in the order it was asked for.
+void SensorComm::failUnserved() {
+    events_.clear();
+    std::vector<RequestTicket> failed;
+    if (RequestTicket ticket = cutOffTicket_.exchange(0)) failed.push_back(ticket);
+    for (auto& pending : pendingTicket_)
+        if (RequestTicket ticket = pending.exchange(0)) failed.push_back(ticket);
+    std::sort(failed.begin(), failed.end());
+    for (RequestTicket ticket : failed) postCompletion(0, ticket);
 }
 
 void SensorComm::setLinkSpeed(int fast, int bitCount, int resolution) {
@@ -154,36 +167,60 @@ void SensorComm::setVersion(const std::string& text) { version_ = text; }
 
 // ---------------------------------------------------------------- requests
 
-void SensorComm::requestConnect() { events_.signal(kConnect); }
-
-void SensorComm::requestRead(uint8_t fieldId) {
-    requestField_ = fieldId;
-    events_.signal(kReadField);
+RequestTicket SensorComm::issue(int request) {
+    RequestTicket ticket = ++lastTicket_;
+    if (!worker_.joinable()) {
+        postCompletion(0, ticket);  // no worker would ever serve it
+        return ticket;
+    }
+    pendingTicket_[static_cast<size_t>(request)] = ticket;
+    events_.signal(request);
+    return ticket;
 }
 
-void SensorComm::requestWrite(uint8_t fieldId, const std::string& data) {
+RequestTicket SensorComm::requestConnect() { return issue(kConnect); }
+
+RequestTicket SensorComm::requestRead(uint8_t fieldId) {
+    requestField_ = fieldId;
+    return issue(kReadField);
+}
+
+RequestTicket SensorComm::requestWrite(uint8_t fieldId, const std::string& data) {
     requestField_ = fieldId;
     writeData_ = data;
-    events_.signal(kWriteField);
+    return issue(kWriteField);
 }
 
-void SensorComm::requestRawExchange(const std::vector<uint8_t>& bytes) {
+RequestTicket SensorComm::requestRawExchange(const std::vector<uint8_t>& bytes) {
     rawBytes_ = bytes;
-    events_.signal(kRawExchange);
+    return issue(kRawExchange);
 }
 
-void SensorComm::requestPosition() { events_.signal(kPositionSample); }
+RequestTicket SensorComm::requestPosition() { return issue(kPositionSample); }
 
 // ---------------------------------------------------------------- worker
 
 void SensorComm::workerLoop() {
+    auto period = std::max(TimeScale::scaledMs(kHangUpCheckMs), std::chrono::microseconds(10000));
+    auto lastCheck = std::chrono::steady_clock::now();
     for (;;) {
-        int request = events_.waitAny();
+        int request = events_.waitAnyFor(period);
         if (request == kQuit) break;
-        if (stopping_) continue;  // the link is closing: requests still waiting are dropped
+        if (std::chrono::steady_clock::now() - lastCheck >= period) {
+            watchForHangUp();
+            lastCheck = std::chrono::steady_clock::now();
+        }
+        if (request < 0) continue;
+        if (stopping_) continue;  // the link is closing: closePort fails what still waits
+        if (request == kWakeUp) {
+            serve(request);
+            continue;
+        }
+        RequestTicket ticket = pendingTicket_[static_cast<size_t>(request)].exchange(0);
         int result = serve(request);
-        // A request cut short by closePort reports nothing: its result would be a false failure.
-        if (request != kWakeUp && !stopping_) postCompletion(result);
+        // A request cut short by closePort fails there, once the worker has ended.
+        if (stopping_) cutOffTicket_ = ticket;
+        else postCompletion(result, ticket);
     }
     std::lock_guard<std::mutex> guard(endLock_);
     workerRunning_ = false;
@@ -202,9 +239,20 @@ int SensorComm::serve(int request) {
     }
 }
 
-void SensorComm::postCompletion(int result) {
+void SensorComm::postCompletion(int result, RequestTicket ticket) {
     std::lock_guard<std::mutex> guard(targetLock_);
-    if (target_) target_->postCompletion(completionMessage_, result);
+    if (target_) target_->postRequestCompletion(completionMessage_, result, ticket);
+}
+
+// An idle port that was unplugged shows nothing until the next request; the worker looks
+// at it between requests and reports the loss as a failed write would.
+void SensorComm::watchForHangUp() {
+    if (!port_ || stopping_ || commError_ == 1) return;
+    if (int error = port_->hangUpError()) {
+        log_.append(TextFormat::printf("Port hang-up while idle. Error = %d", error));
+        commError_ = 1;
+        host_.postCommLost();
+    }
 }
 
 bool SensorComm::pause(long milliseconds) {
@@ -214,8 +262,8 @@ bool SensorComm::pause(long milliseconds) {
 
 void SensorComm::reportLinkFailure(const char* operation, int error) {
     log_.append(TextFormat::printf("Error in %s. Error = %d", operation, error));
+    commError_ = 1;  // set before the main window can look at it
     host_.postCommLost();
-    commError_ = 1;
 }
 
 void SensorComm::sendFrame(const uint8_t* bytes, size_t length, bool purge) {

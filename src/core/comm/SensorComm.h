@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,8 @@ public:
     static constexpr size_t kRawExchangeByteLimit = 1024;
     static constexpr int kRawExchangeTimeLimitMs = 3000;
     static constexpr int kCloseWaitMs = 1000;
+    // How often the idle worker looks whether the port has hung up.
+    static constexpr long kHangUpCheckMs = 250;
 
     SensorComm(PortOpener& opener, CommHost& host);
     ~SensorComm();
@@ -50,12 +53,14 @@ public:
     void setVersion(const std::string& text);
     int detectSensorType();
 
-    // --- requests: each returns at once; the result arrives as a completion ---
-    void requestConnect();
-    void requestRead(uint8_t fieldId);
-    void requestWrite(uint8_t fieldId, const std::string& data);
-    void requestRawExchange(const std::vector<uint8_t>& bytes);
-    void requestPosition();
+    // --- requests: each returns at once; the result arrives as a completion carrying the
+    // ticket returned here. A request made while no worker runs, or one that closePort cuts
+    // off or drops, completes at once with 0: nobody waits for a completion that never comes.
+    RequestTicket requestConnect();
+    RequestTicket requestRead(uint8_t fieldId);
+    RequestTicket requestWrite(uint8_t fieldId, const std::string& data);
+    RequestTicket requestRawExchange(const std::vector<uint8_t>& bytes);
+    RequestTicket requestPosition();
 
     // --- accessors, valid once the completion has arrived ---
     std::string getReply() const { return reply_; }
@@ -77,7 +82,8 @@ private:
     // worker side
     void workerLoop();
     int serve(int request);
-    void postCompletion(int result);
+    void postCompletion(int result, RequestTicket ticket);
+    void watchForHangUp();
     bool pause(long milliseconds);
     int connectSensor();
     int readField(uint8_t fieldId);
@@ -94,6 +100,8 @@ private:
     int failOpen(int id, const std::vector<FormatArg>& args);
     bool startWorker(int* error);
     void stopWorker();
+    RequestTicket issue(int request);
+    void failUnserved();
 
     PortOpener& opener_;
     CommHost& host_;
@@ -110,6 +118,12 @@ private:
     std::condition_variable workerEnded_;
     bool workerRunning_ = false;
     std::atomic<bool> stopping_{false};
+
+    // Tickets: the last one handed out (window thread), the one of each request signalled but
+    // not yet taken by the worker, and the one closePort cut off in the middle.
+    RequestTicket lastTicket_ = 0;
+    std::array<std::atomic<RequestTicket>, kRequestCount> pendingTicket_{};
+    std::atomic<RequestTicket> cutOffTicket_{0};
 
     // Request and reply fields: written by one side before the event or the completion
     // that hands them to the other.

@@ -197,6 +197,17 @@ bool PosixSerialPort::hungUp(int* error) {
     return false;
 }
 
+// A hung-up descriptor polls as POLLHUP or POLLERR; a USB adapter that was pulled also fails
+// its modem-line query with EIO or ENODEV (a pseudo-terminal has no modem lines at all).
+int PosixSerialPort::hangUpError() {
+    int error = 0;
+    if (hungUp(&error)) return error;
+    int lines = 0;
+    if (!pseudoTerminal_ && ::ioctl(fd_, TIOCMGET, &lines) != 0 && (errno == EIO || errno == ENODEV || errno == ENXIO))
+        return errno;
+    return 0;
+}
+
 int PosixSerialPort::purge(unsigned flags) {
     int error = 0;
     // tcflush succeeds on a device whose other end has gone; the hang-up must still show.

@@ -27,6 +27,7 @@ public:
     int drain() override;
     void cancel() override;
     void resume() override;
+    int hangUpError() override;
 
 private:
     static constexpr size_t kQueueBytes = 128;

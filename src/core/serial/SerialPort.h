@@ -72,6 +72,11 @@ public:
     // Makes the current and every later read or write return Cancelled until `resume`.
     virtual void cancel() = 0;
     virtual void resume() = 0;
+    // 0 while the device is still there; otherwise the system error that says it has gone
+    // (hung up, unplugged, removed). Looks at the open port without reading, writing or
+    // blocking, so that the link notices an unplugged idle port without any traffic. The link's
+    // worker calls it between requests, possibly beside the window thread's setRts.
+    virtual int hangUpError() = 0;
 };
 
 }  // namespace veltrano

@@ -77,4 +77,6 @@ void SimulatedDevicePort::cancel() {
 
 void SimulatedDevicePort::resume() { cancelled_ = false; }
 
+int SimulatedDevicePort::hangUpError() { return device_->vanished() ? EIO : 0; }
+
 }  // namespace veltrano

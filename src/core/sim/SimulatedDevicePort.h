@@ -25,6 +25,7 @@ public:
     int drain() override;
     void cancel() override;
     void resume() override;
+    int hangUpError() override;
 
 private:
     SimulatedDevice* device_;
