@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     loop.exec();
     double cpu = cpuSeconds() - cpuBefore;
     frame->selectPage(0);  // puts the sensor back
+    runUntil([&] { return frame->tasksDone(); }, 20000);
 
     std::sort(latenciesMs.begin(), latenciesMs.end());
     auto percentile = [&](double p) { return latenciesMs[static_cast<size_t>(p * (latenciesMs.size() - 1))]; };

@@ -10,6 +10,7 @@
 #include "core/comm/SensorComm.h"
 #include "core/files/BackupFile.h"
 #include "files/CommProgressDialog.h"
+#include "pages/LinkOwnership.h"
 #include "pages/CommLogModel.h"
 #include "pages/CommLogPage.h"
 
@@ -45,18 +46,23 @@ int main(int argc, char** argv) {
         restoreFloor += (3 + stored[field].size()) * kByteMs;
     }
     QString path = window.workPath("bench.dat");
-    auto started = Clock::now();
-    CommProgressDialog(frame, &comm, path, CommProgressDialog::Backup, prompter).exec();
-    double backupMs = msSince(started);
-    started = Clock::now();
-    CommProgressDialog(frame, &comm, path, CommProgressDialog::Restore, prompter).exec();
-    double restoreMs = msSince(started);
-    comm.setCompletionTarget(frame, WM_COMM_COMPLETE);
+    // Each transfer holds the link as the main window hands it over.
+    LinkOwnership& link = frame->linkOwnership();
+    auto transfer = [&](CommProgressDialog::Mode mode) {
+        auto started = Clock::now();
+        CommProgressDialog dialog(frame, &link, path, mode, prompter);
+        link.setHolder(&dialog);
+        dialog.exec();
+        return msSince(started);
+    };
+    double backupMs = transfer(CommProgressDialog::Backup);
+    double restoreMs = transfer(CommProgressDialog::Restore);
+    runUntil([&] { return !link.outstanding(); }, 5000);
     // Writing the file safely (a temporary file, fsync, rename) is disk time, not link time.
     std::map<unsigned char, std::string> values;
     int error = 0;
     BackupFile::read(path.toStdString(), &values, &error);
-    started = Clock::now();
+    auto started = Clock::now();
     BackupFile::write(window.workPath("again.dat").toStdString(), values);
     double fileMs = msSince(started);
     std::printf("Backup and restore of a type-2 sensor (simulated, 4800 baud wire time)\n");

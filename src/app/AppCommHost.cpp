@@ -23,12 +23,13 @@ std::string AppCommHost::catalogueText(int id) {
 
 void AppCommHost::showMessage(const std::string& text) {
     QString message = QString::fromStdString(text);
+    // The main window owns the box: a dialog that happens to be active may go away under it.
     if (onWindowThread()) {
-        prompter_.message(QApplication::activeWindow(), message);
+        prompter_.message(MainWindowMessages::mainWindowWidget(), message);
         return;
     }
     Prompter* prompter = &prompter_;
-    QMetaObject::invokeMethod(qApp, [prompter, message] { prompter->message(QApplication::activeWindow(), message); },
+    QMetaObject::invokeMethod(qApp, [prompter, message] { prompter->message(MainWindowMessages::mainWindowWidget(), message); },
                               Qt::QueuedConnection);
 }
 

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPushButton>
+#include <memory>
 
 #include "AboutDialog.h"
 #include "AppIcons.h"
@@ -16,7 +17,6 @@
 #include "contracts/Prompter.h"
 #include "StatusBarLed.h"
 #include "contracts/LanguageManager.h"
-#include "contracts/ProcessDelay.h"
 #include "core/comm/SensorComm.h"
 #include "core/config/RegistryConfig.h"
 #include "core/files/BackupFile.h"
@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kReconnectPeriodMs = 500;
 constexpr int kMaxReconnectAttempts = 11;
+constexpr long kLeaveBoundMs = 120000;  // beyond the longest leave: a magnet page's three connects
 constexpr int kListLabels[] = {110, 261, 168, 188, 214, 253};
 constexpr bool kWrenchImage[] = {false, false, true, false, true, true};
 
@@ -51,9 +52,8 @@ QString formatted(const QString& pattern, const std::vector<FormatArg>& args) {
 }  // namespace
 
 MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pageFactory)
-    : sensorComm_(sensorComm), prompter_(prompter), pageFactory_(std::move(pageFactory)) {
+    : sensorComm_(sensorComm), prompter_(prompter), pageFactory_(std::move(pageFactory)), link_(sensorComm) {
     setWindowIcon(AppIcons::programIcon());
-    sensorComm_->setCompletionTarget(this, WM_COMM_COMPLETE);
     MainWindowMessages::setMainWindow(this);
     readFeatureFlags();
     reconnectTimer_.setInterval(static_cast<int>(std::max<long long>(1, TimeScale::scaledMs(kReconnectPeriodMs).count() / 1000)));
@@ -63,10 +63,13 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
 }
 
 MainFrame::~MainFrame() {
+    reconnectTimer_.stop();
     if (VexalDialog* vexal = VexalDialog::showInstance(0)) vexal->closeDialog();
     if (MainWindowMessages::mainWindow() == this) MainWindowMessages::setMainWindow(nullptr);
     // The link outlives the window: it must post nothing more to it.
-    sensorComm_->setCompletionTarget(nullptr, 0);
+    link_.detach();
+    for (SensorPage* page : pages_) delete page;  // while the link's owner still exists
+    pages_.clear();
 }
 
 void MainFrame::readFeatureFlags() {
@@ -137,6 +140,7 @@ void MainFrame::createPages() {
     for (int index = 0; index < count; ++index) {
         SensorPage* page = pageFactory_(index);
         page->makeDialog(client_, sensorComm_);
+        page->setLinkOwnership(&link_);
         pages_.push_back(page);
     }
 }
@@ -167,25 +171,109 @@ void MainFrame::layoutClient() {
     if (currentPage_ != -1) pages_[currentPage_]->setGeometry(pageRect_);
 }
 
-void MainFrame::selectPage(int index) {
-    if (index < 0 || index >= pageCount()) return;
-    if (currentPage_ != -1) {
-        pages_[currentPage_]->setNewValues();
-        pages_[currentPage_]->hide();
+bool MainFrame::busy() const { return busyFilter_->busy(); }
+
+void MainFrame::after(unsigned long milliseconds, std::function<void()> then) {
+    int interval = static_cast<int>(TimeScale::scaledMs(static_cast<long>(milliseconds)).count() / 1000);
+    QTimer::singleShot(interval, Qt::PreciseTimer, this, std::move(then));
+}
+
+// ------------------------------------------------------------------ one owner of the link
+
+void MainFrame::queueTask(bool leavesPage, std::function<void()> run, bool first) {
+    if (exitRequested_) return;  // closing: nothing else starts
+    if (first) tasks_.push_front({leavesPage, std::move(run)});
+    else tasks_.push_back({leavesPage, std::move(run)});
+    startNextTask();
+}
+
+void MainFrame::startNextTask() {
+    if (taskRunning_ || tasks_.empty()) return;
+    LinkTask task = std::move(tasks_.front());
+    tasks_.pop_front();
+    taskRunning_ = true;
+    taskBusy_ = true;
+    updateBusy();
+    if (!task.leavesPage) {
+        task.run();
+        return;
     }
-    SensorPage* page = pages_[index];
+    leaveShownPage([this, run = std::move(task.run)] {
+        link_.setHolder(this);
+        run();
+    });
+}
+
+void MainFrame::finishTask() {
+    taskRunning_ = false;
+    taskBusy_ = false;
+    updateBusy();
+    if (!tasks_.empty()) QMetaObject::invokeMethod(this, [this] { startNextTask(); }, Qt::QueuedConnection);
+}
+
+// The page on show leaves as on a page change, once: a page that puts its sensor back first
+// finishes that (bounded), and the request still out completes (bounded) before `then`.
+void MainFrame::leaveShownPage(std::function<void()> then) {
+    auto whenLeft = [this, then] { link_.whenIdle(this, then); };
+    if (currentPage_ == -1 || pageLeft_) {
+        whenLeft();
+        return;
+    }
+    SensorPage* page = pages_[static_cast<size_t>(currentPage_)];
+    pageLeft_ = true;
+    page->setNewValues();
+    if (!page->leaving()) {
+        whenLeft();
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    auto finish = [whenLeft, done] {
+        if (*done) return;
+        *done = true;
+        whenLeft();
+    };
+    connect(page, &SensorPage::leaveFinished, this, finish, Qt::SingleShotConnection);
+    after(kLeaveBoundMs, finish);
+}
+
+void MainFrame::showPage(int index) {
+    if (currentPage_ != -1 && currentPage_ != index) pages_[static_cast<size_t>(currentPage_)]->hide();
+    SensorPage* page = pages_[static_cast<size_t>(index)];
     page->setGeometry(pageRect_);
     page->show();
     currentPage_ = index;
     navList_->setCurrentRow(index);
+    giveBackPage();
+}
+
+// The page on show gets the link and reads anew.
+void MainFrame::giveBackPage() {
+    if (currentPage_ == -1) {
+        link_.setHolder(nullptr);
+        return;
+    }
+    SensorPage* page = pages_[static_cast<size_t>(currentPage_)];
+    pageLeft_ = false;
+    link_.setHolder(page);
     page->getCurrentValues();
 }
 
-bool MainFrame::busy() const { return busyFilter_->busy(); }
+void MainFrame::selectPage(int index) {
+    if (index < 0 || index >= pageCount()) return;
+    queueTask(true, [this, index] {
+        showPage(index);
+        finishTask();
+    });
+}
 
 // ------------------------------------------------------------------ supervisor
 
-void MainFrame::onSetBusy(int on) { busyFilter_->setBusy(on == 1); }
+void MainFrame::onSetBusy(int on) {
+    postedBusy_ = on == 1;
+    updateBusy();
+}
+
+void MainFrame::updateBusy() { busyFilter_->setBusy(postedBusy_ || taskBusy_); }
 
 void MainFrame::onSetStatus(const QString& text) {
     lastSupervisorMessage_ = 0;
@@ -194,11 +282,11 @@ void MainFrame::onSetStatus(const QString& text) {
 
 void MainFrame::onSetLed(int state) { statusBar_->setLed(state); }
 
-void MainFrame::postCompletion(unsigned, int result) {
-    QMetaObject::invokeMethod(this, [this, result] { handleCommComplete(result); }, Qt::QueuedConnection);
+void MainFrame::onEstablishComm() {
+    queueTask(true, [this] { establish(); });
 }
 
-void MainFrame::onEstablishComm() {
+void MainFrame::establish() {
     commState_ = 0;
     lastSupervisorMessage_ = 116;
     statusBar_->setMessage(text(116));
@@ -206,52 +294,57 @@ void MainFrame::onEstablishComm() {
         if (prompter_.okCancel(this, text(245)) != Prompter::Cancel) {
             sensorComm_->setKeepAlive(1);
             prompter_.message(this, text(244));
-            corvathProcessDelay(3000);
-            sensorComm_->setKeepAlive(0);
+            after(3000, [this] {
+                sensorComm_->setKeepAlive(0);
+                readVersionByHand();
+            });
+            return;
         }
-        onSetBusy(1);
-        sensorComm_->requestRead('V');
+        readVersionByHand();
         return;
     }
-    onSetBusy(1);
-    sensorComm_->requestConnect();
+    supervisorRequest_ = link_.requestConnect(this);
 }
 
-void MainFrame::handleCommComplete(int result) {
+void MainFrame::readVersionByHand() { supervisorRequest_ = link_.requestRead(this, 'V'); }
+
+void MainFrame::linkRequestComplete(RequestTicket ticket, int result) {
+    if (ticket != supervisorRequest_) return;
+    supervisorRequest_ = 0;
     switch (commState_) {
-    case 0: {
-        onSetBusy(0);
-        int message = result == 1 ? 117 : 118;
-        // From here on completions belong to the pages: leaving a page may itself make requests.
-        commState_ = 3;
-        if (result == 1) {
-            if (manualPowerMode_ == 1) {
-                sensorComm_->setVersion(sensorComm_->getReply());
-                sensorComm_->detectSensorType();
-            }
-            selectPage(0);
-        }
-        lastSupervisorMessage_ = message;
-        statusBar_->setMessage(text(message));
-        statusBar_->setLed(result);
-        break;
-    }
+    case 0: connectComplete(result); break;
     case 1:
     case 2:
-        corvathProcessDelay(500);
-        onSetBusy(0);
-        MainWindowMessages::postEstablishComm();
+        // A field-'E' or field-'Q' command has finished: the sensor restarts, so connect anew.
+        after(500, [this] {
+            finishTask();
+            queueTask(true, [this] { establish(); }, true);
+        });
         break;
-    case 3:
-        if (currentPage_ != -1) pages_[currentPage_]->onCommComplete(result);
-        break;
-    default:
-        break;
+    default: break;
     }
+}
+
+void MainFrame::connectComplete(int result) {
+    int message = result == 1 ? 117 : 118;
+    commState_ = 3;
+    if (result == 1) {
+        if (manualPowerMode_ == 1) {
+            sensorComm_->setVersion(sensorComm_->getReply());
+            sensorComm_->detectSensorType();
+        }
+        showPage(0);
+    }
+    // Without a connection the page on show stays as it was, without the link: Refresh or
+    // another page reads again.
+    lastSupervisorMessage_ = message;
+    statusBar_->setMessage(text(message));
+    statusBar_->setLed(result);
+    finishTask();
 }
 
 void MainFrame::onCommLost() {
-    if (reconnectBusy_ == 1) return;
+    if (reconnectBusy_ == 1 || exitRequested_) return;
     reconnectBusy_ = 1;
     int port = sensorComm_->getPortNumber();
     lastSupervisorMessage_ = 0;
@@ -263,10 +356,10 @@ void MainFrame::onCommLost() {
             reconnectTimer_.start();
             reconnectTimerOn_ = 1;
         }
-        sensorComm_->closePort();
+        sensorComm_->closePort();  // whatever was out fails to whoever asked for it
         if (sensorComm_->openPort(port, 0) == 1) {
             reconnectTimer_.stop();
-            MainWindowMessages::postEstablishComm();
+            onEstablishComm();
             reconnectCount_ = 0;
             reconnectTimerOn_ = 0;
         }
@@ -296,33 +389,67 @@ void MainFrame::postClose() {
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
+// The port is chosen first; the change itself waits for the link like any other task, so that
+// the page on show puts its sensor back on the old port before that one closes.
 void MainFrame::selectPort() {
     int current = sensorComm_->getPortNumber();
     std::optional<int> chosen = prompter_.choosePort(this, current);
     if (!chosen || *chosen == current) return;
-    // A page that changed the sensor's mode puts it back while its port is still open.
-    if (currentPage_ != -1) pages_[currentPage_]->setNewValues();
+    queueTask(true, [this, port = *chosen] { changePort(port); });
+}
+
+// Opening a port raises RTS, which switches its sensor off: the new sensor is woken and
+// recognised as Establish Communications does, and the menu follows its type.
+void MainFrame::changePort(int port) {
     sensorComm_->closePort();
-    if (sensorComm_->openPort(*chosen, 1) == 1) {
-        statusBar_->setPort(*chosen);
-        selectPage(0);
-    } else {
-        postClose();
+    reconnectTimer_.stop();
+    reconnectTimerOn_ = 0;
+    reconnectCount_ = 0;
+    if (sensorComm_->openPort(port, 1) != 1) {
+        finishTask();
+        requestExit();
+        return;
     }
+    statusBar_->setPort(port);
+    finishTask();
+    queueTask(true, [this] { establish(); }, true);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
-    if (!closeSequenceDone_) {
-        reconnectTimer_.stop();
-        if (currentPage_ != -1) pages_[currentPage_]->setNewValues();
-        if (manualPowerMode_ == 0) {
-            if (sensorComm_->getCommError() == 0) sensorComm_->setRts(0);  // the cable switches the sensor off
-            corvathProcessDelay(500);
-        }
-        if (sensorComm_->getCommError() == 0) sensorComm_->setCompletionTarget(nullptr, 0);
-        closeSequenceDone_ = true;
+    if (closeAllowed_) {
+        closed_ = true;
+        event->accept();
+        return;
     }
-    event->accept();
+    event->ignore();  // the close sequence runs as a task, then closes the window
+    requestExit();
+}
+
+// Closing goes ahead of anything still waiting: only the task under way finishes first.
+void MainFrame::requestExit() {
+    if (exitRequested_) return;
+    tasks_.clear();
+    queueTask(true, [this] { shutDownLink(); });
+    exitRequested_ = true;
+}
+
+void MainFrame::shutDownLink() {
+    reconnectTimer_.stop();
+    reconnectTimerOn_ = 0;
+    if (VexalDialog* vexal = VexalDialog::showInstance(0)) vexal->closeDialog();
+    link_.setHolder(nullptr);
+    auto close = [this] {
+        if (sensorComm_->getCommError() == 0) link_.detach();  // the worker posts nothing more
+        closeAllowed_ = true;
+        finishTask();
+        QMainWindow::close();
+    };
+    if (manualPowerMode_ != 0) {
+        close();
+        return;
+    }
+    if (sensorComm_->getCommError() == 0) sensorComm_->setRts(0);  // the cable switches the sensor off
+    after(500, close);
 }
 
 // ------------------------------------------------------------------ commands
@@ -332,7 +459,10 @@ void MainFrame::onCommand(int commandId) {
     case ID_SELECT_PORT: selectPort(); break;
     case ID_ESTABLISH_COMM: onEstablishComm(); break;
     case ID_REFRESH:
-        if (currentPage_ != -1) pages_[currentPage_]->getCurrentValues();
+        queueTask(false, [this] {
+            giveBackPage();
+            finishTask();
+        });
         break;
     case ID_LANGUAGE_1:
     case ID_LANGUAGE_2:
@@ -344,15 +474,15 @@ void MainFrame::onCommand(int commandId) {
     case ID_HELP_CONTENTS: showHelp(); break;
     case ID_ABOUT: showAbout(); break;
     case ID_EXIT: postClose(); break;
-    case ID_BACKUP_PARAMS: transferParameters(CommProgressDialog::Backup); break;
-    case ID_RESTORE_PARAMS: transferParameters(CommProgressDialog::Restore); break;
-    case ID_MANUAL_COMM: manualCommunications(); break;
+    case ID_BACKUP_PARAMS: chooseTransferFile(CommProgressDialog::Backup); break;
+    case ID_RESTORE_PARAMS: chooseTransferFile(CommProgressDialog::Restore); break;
+    case ID_MANUAL_COMM: queueTask(true, [this] { manualCommunications(); }); break;
     case ID_VEXAL_INTERFACE: VexalDialog::showInstance(1, this, vexalOpener_, vexalHost_); break;
     default: break;
     }
 }
 
-void MainFrame::transferParameters(int mode) {
+void MainFrame::chooseTransferFile(int mode) {
     bool backup = mode == CommProgressDialog::Backup;
     auto path = prompter_.chooseFile(this, backup ? Prompter::FileAction::Save : Prompter::FileAction::Open, text(212),
                                      QStringLiteral("dat"));
@@ -363,27 +493,56 @@ void MainFrame::transferParameters(int mode) {
         prompter_.message(this, LanguageManager::instance().format(FileMessage::of(192, path->toStdString(), error)));
         return;
     }
+    queueTask(true, [this, path = *path, mode] { transferParameters(path, mode); });
+}
+
+// A restore that wrote anything, finished or not, restarts the sensor: a stopped one must not
+// leave its mixture in the sensor's working values for a later store.
+void MainFrame::transferParameters(const QString& path, int mode) {
+    taskBusy_ = false;  // the dialog shows the busy state of its own transfer
+    updateBusy();
     int result = QDialog::Rejected;
+    bool wroteFields = false;
     {
-        CommProgressDialog transfer(this, sensorComm_, *path, mode, prompter_);
+        CommProgressDialog transfer(this, &link_, path, mode, prompter_);
+        link_.setHolder(&transfer);
         result = transfer.exec();
+        wroteFields = !transfer.fieldsWritten().empty();
     }
-    if (!backup && result == QDialog::Accepted) MainWindowMessages::postEstablishComm();
-    sensorComm_->setCompletionTarget(this, WM_COMM_COMPLETE);
+    link_.setHolder(this);
+    bool restart = mode == CommProgressDialog::Restore && (result == QDialog::Accepted || wroteFields);
+    link_.whenIdle(this, [this, restart] {
+        if (restart) {
+            finishTask();
+            queueTask(true, [this] { establish(); }, true);
+            return;
+        }
+        giveBackPage();
+        finishTask();
+    });
 }
 
 void MainFrame::manualCommunications() {
+    taskBusy_ = false;  // the dialog shows the busy state of its own exchange
+    updateBusy();
     {
-        ManualCommDialog manual(this, sensorComm_, prompter_);
+        ManualCommDialog manual(this, &link_, prompter_);
+        link_.setHolder(&manual);
         manual.exec();
     }
-    sensorComm_->setCompletionTarget(this, WM_COMM_COMPLETE);
+    link_.setHolder(this);
+    // An exchange still out when the dialog closed completes to nobody; the page waits for it.
+    link_.whenIdle(this, [this] {
+        giveBackPage();
+        finishTask();
+    });
 }
 
 void MainFrame::sendSensorCommand(int state, char field) {
-    onSetBusy(1);
-    commState_ = state;
-    sensorComm_->requestWrite(static_cast<uint8_t>(field), "");
+    queueTask(true, [this, state, field] {
+        commState_ = state;
+        supervisorRequest_ = link_.requestWrite(this, static_cast<uint8_t>(field), "");
+    });
 }
 
 void MainFrame::switchLanguage(int code) {

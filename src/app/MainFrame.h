@@ -2,11 +2,13 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <vector>
 
 #include "MainFrameLayout.h"
-#include "core/comm/CompletionTarget.h"
+#include "pages/LinkOwnership.h"
+#include "pages/LinkParty.h"
 
 class QListWidget;
 class QPushButton;
@@ -23,10 +25,15 @@ class SensorPage;
 class StatusBarLed;
 
 // The program's one window: navigation list, page area, refresh button, status bar and menu.
-// It is the link's completion target and the connection supervisor: it establishes contact,
-// routes each completion to itself or to the page on show, reconnects a lost port every
-// 500 ms, and switches the sensor off when it closes.
-class MainFrame : public QMainWindow, public CompletionTarget {
+// It is the connection supervisor: it establishes contact, reconnects a lost port every 500 ms,
+// and switches the sensor off when it closes. It keeps one owner of the sensor link at a time.
+// Whatever needs the link (another page, establishing, the Sensor commands, manual
+// communications, backup and restore, a port change, closing) runs as a task, one after the
+// other: the page on show first leaves as on a page change (the magnet page puts its sensor
+// back), the request still out completes, the task runs, and afterwards the page on show gets
+// the link back and reads anew. Tasks wait on timers and completions, never in a loop of
+// their own, so nothing here runs inside another task.
+class MainFrame : public QMainWindow, public LinkParty {
     Q_OBJECT
 public:
     // Makes the pages by index (the real pages, unless a test brings its own).
@@ -37,15 +44,13 @@ public:
 
     // Builds menu, status bar, list, button and pages, then posts the establish command.
     void create();
+    // Shows page `index`, once the page on show has left and the link is free.
     void selectPage(int index);
     // Where the Vexal dialog opens its own port, and its message host.
     void setVexalEnvironment(PortOpener* opener, CommHost* host) {
         vexalOpener_ = opener;
         vexalHost_ = host;
     }
-
-    // CompletionTarget: called on the worker thread, handled on the window thread.
-    void postCompletion(unsigned message, int result) override;
 
     int currentPage() const { return currentPage_; }
     int commState() const { return commState_; }
@@ -56,7 +61,16 @@ public:
     QListWidget* navigationList() const { return navList_; }
     QPushButton* refreshButton() const { return refreshButton_; }
     QWidget* clientArea() const { return client_; }
+    LinkOwnership& linkOwnership() { return link_; }
     bool busy() const;
+    // No task runs or waits.
+    bool tasksDone() const { return !taskRunning_ && tasks_.empty(); }
+    // ... and no request is out.
+    bool idle() const { return tasksDone() && !link_.outstanding(); }
+    // The page on show has left and holds no link (after a task that did not give it back).
+    bool pageLeft() const { return pageLeft_; }
+    // The close sequence has ended and the window has closed.
+    bool closed() const { return closed_; }
     int reconnectCount() const { return reconnectCount_; }
     bool reconnectTimerOn() const { return reconnectTimerOn_ != 0; }
     bool manualPowerMode() const { return manualPowerMode_ == 1; }
@@ -74,27 +88,51 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A piece of work that needs the link. `run` ends by calling finishTask().
+    struct LinkTask {
+        bool leavesPage;
+        std::function<void()> run;
+    };
+
     void readFeatureFlags();
     SensorPage* makePage(int index);
     void createNavigationList();
     void createPages();
     void layoutClient();
     void retranslate();
-    void handleCommComplete(int result);
+    void updateBusy();
+
+    void queueTask(bool leavesPage, std::function<void()> run, bool first = false);
+    void startNextTask();
+    void finishTask();
+    void leaveShownPage(std::function<void()> then);
+    void showPage(int index);
+    void giveBackPage();
+    void after(unsigned long milliseconds, std::function<void()> then);
+
+    void establish();
+    void readVersionByHand();
+    void linkRequestComplete(RequestTicket ticket, int result) override;
+    void connectComplete(int result);
     void reconnectTick();
     void selectPort();
+    void changePort(int port);
     void sendSensorCommand(int state, char field);
-    void transferParameters(int mode);
+    void chooseTransferFile(int mode);
+    void transferParameters(const QString& path, int mode);
     void manualCommunications();
     void showHelp();
     void showAbout();
     void switchLanguage(int code);
     void postClose();
+    void requestExit();
+    void shutDownLink();
     QString text(int id) const;
 
     SensorComm* sensorComm_;
     Prompter& prompter_;
     PageFactory pageFactory_;
+    LinkOwnership link_;
     QWidget* client_ = nullptr;
     QListWidget* navList_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
@@ -107,15 +145,23 @@ private:
     int enableVexal_ = 0;
     int enableTempComp_ = 0;
     int currentPage_ = -1;
+    bool pageLeft_ = false;
     int commState_ = -1;
+    RequestTicket supervisorRequest_ = 0;
     int reconnectBusy_ = 0;
     int reconnectCount_ = 0;
     int reconnectTimerOn_ = 0;
     QTimer reconnectTimer_;
-    bool closeSequenceDone_ = false;
-    int lastSupervisorMessage_ = 0;
+    std::deque<LinkTask> tasks_;
+    bool taskRunning_ = false;
+    bool taskBusy_ = false;
+    bool postedBusy_ = false;
+    bool exitRequested_ = false;
+    bool closeAllowed_ = false;
+    bool closed_ = false;
+    int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch
     PortOpener* vexalOpener_ = nullptr;
-    CommHost* vexalHost_ = nullptr;  // catalogue id of the supervisor's last message, for a language switch
+    CommHost* vexalHost_ = nullptr;
 };
 
 }  // namespace veltrano

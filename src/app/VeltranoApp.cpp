@@ -56,8 +56,9 @@ bool VeltranoApp::initInstance() {
         port = *option;
     }
     if (!openPortLoop(port)) return true;  // no window: the program ends normally
+    // Closing hides the window and ends the event loop; the window is deleted with the
+    // application, never from inside an event loop that something still waits in.
     mainFrame_ = new MainFrame(&sensorComm_, prompter_, pageFactory_);
-    mainFrame_->setAttribute(Qt::WA_DeleteOnClose);
     mainFrame_->setVexalEnvironment(opener_.get(), &host_);
     mainFrame_->create();
     // Without a window manager (a kiosk, a remote session) "maximised" means nothing: start at screen size.

@@ -1,6 +1,5 @@
 #include "CommProgressDialog.h"
 
-#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -8,27 +7,33 @@
 #include <QVBoxLayout>
 
 #include "contracts/LanguageManager.h"
-#include "contracts/ProcessDelay.h"
 #include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/BackupFile.h"
 #include "core/files/FileMessage.h"
+#include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
+#include "pages/LinkOwnership.h"
 #include "pages/SensorPage.h"
 
 namespace veltrano {
 
 namespace {
 QString catalogue(const CatalogueMessage& message) { return LanguageManager::instance().format(message); }
+bool isRequest(const TransferSequence::Step& step) {
+    return step.kind == TransferSequence::Step::Kind::Read || step.kind == TransferSequence::Step::Kind::Write;
+}
 }  // namespace
 
-CommProgressDialog::CommProgressDialog(QWidget* parent, SensorComm* comm, const QString& path, int mode, Prompter& prompter)
+CommProgressDialog::CommProgressDialog(QWidget* parent, LinkOwnership* link, const QString& path, int mode,
+                                       Prompter& prompter)
     : BaseDialog(parent),
-      comm_(comm),
+      link_(link),
+      comm_(link->comm()),
       path_(path),
       mode_(mode),
       prompter_(prompter),
-      sequence_(mode == Backup ? TransferSequence::Mode::Backup : TransferSequence::Mode::Restore, comm->getSensorType()) {
+      sequence_(mode == Backup ? TransferSequence::Mode::Backup : TransferSequence::Mode::Restore, comm_->getSensorType()) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no close box
     note_ = new QPlainTextEdit(this);
     note_->setReadOnly(true);
@@ -47,10 +52,12 @@ CommProgressDialog::CommProgressDialog(QWidget* parent, SensorComm* comm, const 
     stepCount_ = BackupFile::stepCount(comm_->getSensorType());
     progress_->setRange(0, stepCount_);
     progress_->setValue(0);
-    comm_->setCompletionTarget(this, WM_COMM_COMPLETE);
+    pause_.setSingleShot(true);
+    pause_.setTimerType(Qt::PreciseTimer);
+    connect(&pause_, &QTimer::timeout, this, [this] { send(pending_); });
 }
 
-CommProgressDialog::~CommProgressDialog() = default;
+CommProgressDialog::~CommProgressDialog() { link_->forget(this); }
 
 int CommProgressDialog::exec() {
     // The transfer starts once the dialog shows.
@@ -58,12 +65,9 @@ int CommProgressDialog::exec() {
     return BaseDialog::exec();
 }
 
-void CommProgressDialog::postCompletion(unsigned, int result) {
-    QMetaObject::invokeMethod(this, [this, result] { onStepComplete(result); }, Qt::QueuedConnection);
-}
-
 void CommProgressDialog::finish(int code) {
     finished_ = true;
+    pause_.stop();
     setBusyCursor(0);
     QMetaObject::invokeMethod(this, [this, code] { done(code); }, Qt::QueuedConnection);
 }
@@ -89,17 +93,28 @@ void CommProgressDialog::start() {
 }
 
 void CommProgressDialog::perform(const TransferSequence::Step& step) {
-    using Kind = TransferSequence::Step::Kind;
-    if (step.kind == Kind::Failed) {
-        setBusyCursor(0);
-        prompter_.message(this, catalogue(CatalogueMessage(mode_ == Backup ? 123 : 170, {(long long)static_cast<unsigned char>(step.field)})));
-        finish(Rejected);
+    if (step.kind == TransferSequence::Step::Kind::Failed) {
+        stopEarly(CatalogueMessage(mode_ == Backup ? 123 : 170, {(long long)static_cast<unsigned char>(step.field)}));
         return;
     }
-    if (step.pauseMs > 0) corvathProcessDelay(step.pauseMs);
+    if (step.pauseMs <= 0) {
+        send(step);
+        return;
+    }
+    pending_ = step;
+    pause_.start(static_cast<int>(TimeScale::scaledMs(step.pauseMs).count() / 1000));
+}
+
+void CommProgressDialog::send(const TransferSequence::Step& step) {
+    if (stopRequested_ && isRequest(step)) {  // Escape: nothing more is sent
+        stopEarly(CatalogueMessage());
+        return;
+    }
+    sent_ = step;
+    uint8_t field = static_cast<uint8_t>(step.field);
     switch (step.kind) {
-    case Kind::Read: comm_->requestRead(static_cast<uint8_t>(step.field)); break;
-    case Kind::Write: comm_->requestWrite(static_cast<uint8_t>(step.field), step.data); break;
+    case TransferSequence::Step::Kind::Read: expected_ = link_->requestRead(this, field); break;
+    case TransferSequence::Step::Kind::Write: expected_ = link_->requestWrite(this, field, step.data); break;
     default: finishTransfer(); break;
     }
 }
@@ -115,27 +130,47 @@ void CommProgressDialog::finishTransfer() {
     finish(Accepted);
 }
 
+void CommProgressDialog::linkRequestComplete(RequestTicket ticket, int result) {
+    if (ticket != expected_) return;  // of a transfer that has stopped
+    expected_ = 0;
+    onStepComplete(result);
+}
+
 void CommProgressDialog::onStepComplete(int result) {
     if (finished_) return;
     // A write completes even when the port has gone; the link's error flag tells.
     int succeeded = result == 1 && comm_->getCommError() == 0 ? 1 : 0;
+    if (succeeded && mode_ == Restore && !sequence_.storing()) written_ += sent_.field;
     TransferSequence::Step next = sequence_.advance(succeeded, comm_->getReply());
     progress_->setValue(sequence_.fieldsDone());
-    bool request = next.kind == TransferSequence::Step::Kind::Read || next.kind == TransferSequence::Step::Kind::Write;
-    if (stopRequested_ && request) {  // Escape: the outstanding request has finished, nothing more is sent
-        finish(Rejected);
-        return;
-    }
     perform(next);
 }
 
-void CommProgressDialog::keyPressEvent(QKeyEvent* event) {
-    // Escape stops after the request that is under way; the dialog then ends as failed.
-    if (event->key() == Qt::Key_Escape) {
-        stopRequested_ = true;
-        return;
+// A restore that stops early tells which fields it wrote, that none is stored, and what to do;
+// `failure` is empty when Escape stopped it.
+void CommProgressDialog::stopEarly(const CatalogueMessage& failure) {
+    setBusyCursor(0);
+    if (mode_ == Restore) {
+        CatalogueMessage told = failure.empty() ? CatalogueMessage(321) : failure;
+        std::string fields;
+        for (char field : written_) fields += (fields.empty() ? "" : ", ") + std::string(1, field);
+        if (written_.empty()) told.add(323);
+        else told.add(322, {fields});
+        prompter_.message(this, catalogue(told));
+    } else if (!failure.empty()) {
+        prompter_.message(this, catalogue(failure));
     }
-    BaseDialog::keyPressEvent(event);
+    finish(Rejected);
+}
+
+void CommProgressDialog::reject() {
+    // Once the store command has gone out the restore is complete: it is let finish.
+    if (finished_ || stopRequested_ || sequence_.storing()) return;
+    stopRequested_ = true;
+    if (pause_.isActive()) {  // between two steps: nothing is under way
+        pause_.stop();
+        stopEarly(CatalogueMessage());
+    }
 }
 
 }  // namespace veltrano

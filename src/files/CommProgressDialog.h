@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QTimer>
 #include <map>
 #include <string>
 
 #include "contracts/BaseDialog.h"
-#include "core/comm/CompletionTarget.h"
 #include "core/files/TransferSequence.h"
+#include "pages/LinkParty.h"
 
 class QPlainTextEdit;
 class QProgressBar;
@@ -13,36 +14,42 @@ class QPushButton;
 
 namespace veltrano {
 
+class LinkOwnership;
 class Prompter;
 class SensorComm;
 
 // Moves every parameter between the sensor and a backup file, one field at a time, with a
-// progress bar. While it is open it receives the link's completions.
-class CommProgressDialog : public BaseDialog, public CompletionTarget {
+// progress bar. The main window hands it the link while it is open. Escape stops it once the
+// request under way has finished; a restore that stops early says which fields it wrote.
+class CommProgressDialog : public BaseDialog, public LinkParty {
     Q_OBJECT
 public:
     enum Mode { Backup = 0, Restore = 1 };
 
     // For a backup the values are collected and written to `path` when complete; for a restore
     // they are read from `path` first.
-    CommProgressDialog(QWidget* parent, SensorComm* comm, const QString& path, int mode, Prompter& prompter);
+    CommProgressDialog(QWidget* parent, LinkOwnership* link, const QString& path, int mode, Prompter& prompter);
     ~CommProgressDialog() override;
 
-    void postCompletion(unsigned message, int result) override;
     int exec() override;
+    // Escape (or a close from outside) stops after the request under way.
+    void reject() override;
     QProgressBar* progressBar() const { return progress_; }
     int stepCount() const { return stepCount_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // The fields a restore has written so far, in order ("DAL"); none is stored unless it ended.
+    const std::string& fieldsWritten() const { return written_; }
 
 private:
+    void linkRequestComplete(RequestTicket ticket, int result) override;
     void start();
     void onStepComplete(int result);
     void perform(const TransferSequence::Step& step);
+    void send(const TransferSequence::Step& step);
     void finishTransfer();
+    void stopEarly(const CatalogueMessage& failure);
     void finish(int code);
 
+    LinkOwnership* link_;
     SensorComm* comm_;
     QString path_;
     int mode_;
@@ -51,6 +58,11 @@ private:
     int stepCount_ = 0;
     bool stopRequested_ = false;
     bool finished_ = false;
+    RequestTicket expected_ = 0;
+    TransferSequence::Step sent_;     // the step whose request is out
+    TransferSequence::Step pending_;  // the step that waits for its pause
+    QTimer pause_;
+    std::string written_;
     QPlainTextEdit* note_;
     QProgressBar* progress_;
     QPushButton* ok_;

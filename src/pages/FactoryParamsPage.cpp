@@ -12,7 +12,6 @@
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Platform.h"
-#include "contracts/ProcessDelay.h"
 #include "contracts/Prompter.h"
 #include "core/comm/HexValue.h"
 #include "core/comm/SensorComm.h"
@@ -148,6 +147,7 @@ void FactoryParamsPage::endEdit() {
 
 void FactoryParamsPage::getCurrentValues() {
     endEdit();
+    startSequence();
     setBusyCursor(1);
     showStatus(121);
     step_ = 0;
@@ -159,8 +159,10 @@ void FactoryParamsPage::getCurrentValues() {
         setValue(row, QString());
         shownAfterRead_[static_cast<size_t>(row)].clear();
     }
-    comm()->requestRead(static_cast<uint8_t>(kReadOrder[0]));
+    requestRead(static_cast<uint8_t>(kReadOrder[0]));
 }
+
+void FactoryParamsPage::setNewValues() { stopSequence(); }
 
 void FactoryParamsPage::decode(char field, const std::string& reply) {
     QString raw = QString::fromStdString(reply);
@@ -211,11 +213,10 @@ void FactoryParamsPage::onCommComplete(int result) {
             if ((type == 0 && step_ == 6) || (type == 1 && step_ == 7)) step_ = 10;
             ++step_;
             if (step_ < 10) {
-                corvathProcessDelay(100);
-                comm()->requestRead(static_cast<uint8_t>(kReadOrder[step_]));
+                pauseThen(100, [this] { requestRead(static_cast<uint8_t>(kReadOrder[step_])); });
             } else {
                 for (int row = 0; row < kRows; ++row) shownAfterRead_[static_cast<size_t>(row)] = value(row);
-                endSequence(126);
+                finishSequence(126);
             }
         }
     } else if (mode_ == Writing) {
@@ -224,15 +225,14 @@ void FactoryParamsPage::onCommComplete(int result) {
             fail(170, field);
         } else if (field == lastFieldToWrite()) {
             mode_ = Storing;
-            if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) endSequence(303);
+            if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) finishSequence(303);
             else commitParameters();
         } else {
             ++step_;
-            corvathProcessDelay(100);
-            writeNext();
+            pauseThen(100, [this] { writeNext(); });
         }
     } else {
-        endSequence(126);
+        finishSequence(126);
     }
     setLinkLed(result);
 }
@@ -244,14 +244,16 @@ char FactoryParamsPage::lastFieldToWrite() const {
 
 void FactoryParamsPage::fail(int stringId, char field) {
     setBusyCursor(0);
+    stopSequence();
     setStatusText(QString::fromStdString(
         TextFormat::format(text(stringId).toStdString(), {static_cast<long long>(static_cast<unsigned char>(field))})));
     postStatusText();
 }
 
-void FactoryParamsPage::endSequence(int statusId) {
+void FactoryParamsPage::finishSequence(int statusId) {
     apply_->setEnabled(false);
     setBusyCursor(0);
+    stopSequence();
     showStatus(statusId);
 }
 
@@ -302,6 +304,7 @@ bool FactoryParamsPage::checkRows() {
 }
 
 void FactoryParamsPage::apply() {
+    if (sequenceRunning()) return;  // a read or write is under way
     endEdit();
     // "S" and "N" are computed with the resolution of "A": never without one read from the sensor.
     if (!resolutionRead_) {
@@ -313,6 +316,7 @@ void FactoryParamsPage::apply() {
         return;
     }
     if (!checkRows()) return;
+    startSequence();
     setBusyCursor(1);
     step_ = 0;
     mode_ = Writing;
@@ -368,7 +372,7 @@ void FactoryParamsPage::writeNext() {
     std::string data;
     encode(field, &data);
     setDataString(QString::fromStdString(data));
-    comm()->requestWrite(static_cast<uint8_t>(field), data);
+    requestWrite(static_cast<uint8_t>(field), data);
 }
 
 }  // namespace veltrano

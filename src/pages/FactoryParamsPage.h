@@ -21,6 +21,7 @@ public:
     explicit FactoryParamsPage(Prompter& prompter);
 
     void getCurrentValues() override;
+    void setNewValues() override;
     void onCommComplete(int result) override;
     void setupTranslationMap() override;
 
@@ -50,7 +51,7 @@ private:
     bool encode(char field, std::string* data);
     void writeNext();
     char lastFieldToWrite() const;
-    void endSequence(int statusId);
+    void finishSequence(int statusId);
     void fail(int stringId, char field);
     bool unchanged(int row) const { return value(row) == shownAfterRead_[row]; }
 

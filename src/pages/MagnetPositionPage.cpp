@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "LinkOwnership.h"
 #include "MainWindowMessages.h"
 #include "PositionTrend.h"
 #include "contracts/ColorableTextBox.h"
 #include "contracts/LanguageManager.h"
-#include "contracts/ProcessDelay.h"
 #include "contracts/Prompter.h"
 #include "core/comm/HexValue.h"
 #include "core/comm/SensorComm.h"
@@ -22,7 +22,7 @@ namespace veltrano {
 namespace {
 constexpr int kSamplePeriodMs = 333;
 constexpr int kRestoreAttempts = 3;
-constexpr unsigned long kRestoreBoundMs = 60000;  // far beyond three connect attempts
+constexpr long kRestoreBoundMs = 60000;  // far beyond three connect attempts
 const QString kNoPosition = QStringLiteral("****");
 }  // namespace
 
@@ -60,6 +60,11 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter) : prompter_(prompter)
     auto period = std::max<long long>(10, TimeScale::scaledMs(kSamplePeriodMs).count() / 1000);
     sampleTimer_.setInterval(static_cast<int>(period));
     connect(&sampleTimer_, &QTimer::timeout, this, &MagnetPositionPage::sampleTick);
+    restoreBound_.setSingleShot(true);
+    restoreBound_.setInterval(static_cast<int>(TimeScale::scaledMs(kRestoreBoundMs).count() / 1000));
+    connect(&restoreBound_, &QTimer::timeout, this, [this] {
+        if (phase_ == Phase::Leaving) finishLeaving(306);
+    });
     translate();
 }
 
@@ -70,114 +75,127 @@ void MagnetPositionPage::setupTranslationMap() {
 
 QString MagnetPositionPage::displayedText() const { return positionBox_->text(); }
 
-void MagnetPositionPage::wait(unsigned long milliseconds) { corvathProcessDelay(milliseconds); }
+bool MagnetPositionPage::requestPending() const { return linkOwnership() && linkOwnership()->outstandingFor(this); }
+
+void MagnetPositionPage::status(int stringId) {
+    setStatusText(LanguageManager::instance().string(stringId));
+    postStatusText();
+}
 
 void MagnetPositionPage::getCurrentValues() {
-    // A refresh while the sensor streams keeps streaming: the word to restore stays as read.
-    if (streaming_ || starting_) {
+    // A refresh while the sensor streams keeps streaming; a start or a leave under way goes on.
+    if (phase_ == Phase::Streaming) {
         trend_->clear();
         return;
     }
+    if (phase_ != Phase::Idle) return;
+    startSequence();
     setBusyCursor(1);
     positionBox_->setText(kNoPosition);
     setStatusText(QString());
     postStatusText();
     lastPositionText_.clear();
     trend_->clear();
-    configWord_ = 0;
-    configWordRead_ = false;
     resolution_ = 0;
     step_ = 0;
     // Without a store command the flag would never reach the sensor's stored word.
     if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) {
         setBusyCursor(0);
+        stopSequence();
         showStatus(305);
         return;
     }
-    starting_ = true;
-    comm()->requestRead('D');
+    phase_ = Phase::Starting;
+    status(312);
+    requestRead('D');
+}
+
+// The word to put back is the first one read from this sensor: a start that failed after the
+// flag went out, and a refresh after it, read the word with the flag and must not keep that.
+void MagnetPositionPage::holdWord(int word) {
+    int port = comm()->getPortNumber();
+    std::string version = comm()->getVersion();
+    if (flagWritten_ && heldWord_ && heldWord_->port == port && heldWord_->version == version) return;
+    heldWord_ = HeldWord{word, port, version};
+    flagWritten_ = false;
 }
 
 void MagnetPositionPage::onCommComplete(int result) {
-    if (result == 1) {
-        switch (step_) {
-        case 0:
-            configWord_ = static_cast<int>(hexToValue(comm()->getReply()) & 0xFFFFFF);
-            configWordRead_ = true;
-            setDataString(QString::asprintf("%06X", configWord_ | 0x40000));
-            padDataString(6);
-            step_ = 1;
-            comm()->requestWrite('D', dataString().toStdString());
-            break;
-        case 1:
-            streamingWordWritten_ = true;
-            wait(250);
-            step_ = 2;
-            commitParameters();
-            break;
-        case 2:
-            wait(2000);
-            step_ = 3;
-            comm()->requestRead('A');
-            break;
-        case 3:
-            comm()->setRts(0);  // the sensor off
-            resolution_ = static_cast<int>(FieldCodec::atoi(comm()->getReply()));
-            comm()->setLinkSpeed(1, configWord_, resolution_);
-            streaming_ = true;
-            wait(2500);
-            comm()->setRts(1);  // the sensor starts, now streaming
-            starting_ = false;
-            sampleTimer_.start();
-            setBusyCursor(0);
-            break;
-        case 4: showPosition(); break;
-        case 5:
-            setDataString(QString::asprintf("%06X", configWord_));
-            padDataString(6);
-            step_ = 6;
-            comm()->requestWrite('D', dataString().toStdString());
-            break;
-        case 6:
-            wait(250);
-            step_ = 7;
-            commitParameters();
-            break;
-        case 7:
-            wait(2500);
-            streamingWordWritten_ = false;
-            restoreDone_ = 1;
-            break;
-        default: break;
-        }
-    } else {
-        setBusyCursor(0);
-        if (step_ == 0) {
-            setStatusText(QString::fromStdString(
-                TextFormat::format(LanguageManager::instance().string(123).toStdString(), {static_cast<long long>('D')})));
-            starting_ = false;
-        } else if (step_ == 3) {
-            starting_ = false;  // the flag stays stored until the page is left, which restores the word
-        } else if (step_ == 5) {
-            if (++restoreAttempts_ < kRestoreAttempts) {
-                wait(500);
-                comm()->requestConnect();
-            } else {
-                restoreFailed_ = true;
-                restoreDone_ = 1;
-            }
-        }
-        postStatusText();
+    switch (phase_) {
+    case Phase::Starting: startStep(result); break;
+    case Phase::Streaming:
+        if (result == 1) showPosition();  // a failed sample keeps the last value shown
+        break;
+    case Phase::Leaving: restoreStep(result); break;
+    case Phase::Idle: break;
     }
     setLinkLed(result);
-    requestPending_ = 0;
+}
+
+void MagnetPositionPage::startStep(int result) {
+    if (result != 1) {
+        startFailed();
+        return;
+    }
+    switch (step_) {
+    case 0:
+        holdWord(static_cast<int>(hexToValue(comm()->getReply()) & 0xFFFFFF));
+        setDataString(QString::asprintf("%06X", heldWord_->word | 0x40000));
+        padDataString(6);
+        step_ = 1;
+        status(313);
+        flagWritten_ = true;  // from here the sensor's word may carry the flag
+        requestWrite('D', dataString().toStdString());
+        break;
+    case 1:
+        pauseThen(250, [this] {
+            step_ = 2;
+            commitParameters();
+        });
+        break;
+    case 2:
+        pauseThen(2000, [this] {
+            step_ = 3;
+            status(314);
+            requestRead('A');
+        });
+        break;
+    case 3:
+        comm()->setRts(0);  // the sensor off
+        resolution_ = static_cast<int>(FieldCodec::atoi(comm()->getReply()));
+        comm()->setLinkSpeed(1, heldWord_->word, resolution_);
+        status(315);
+        pauseThen(2500, [this] { beginStreaming(); });
+        break;
+    default: break;
+    }
+}
+
+void MagnetPositionPage::beginStreaming() {
+    comm()->setRts(1);  // the sensor starts, now streaming
+    phase_ = Phase::Streaming;
+    step_ = 4;
+    sampleTimer_.start();
+    setBusyCursor(0);
+    status(316);
+}
+
+// The start ends here; leaving still puts back the word if the flag went out.
+void MagnetPositionPage::startFailed() {
+    phase_ = Phase::Idle;
+    setBusyCursor(0);
+    stopSequence();
+    char field = step_ == 3 ? 'A' : 'D';
+    int messageId = step_ == 1 || step_ == 2 ? 170 : 123;
+    setStatusText(QString::fromStdString(TextFormat::format(LanguageManager::instance().string(messageId).toStdString(),
+                                                            {static_cast<long long>(field)})));
+    postStatusText();
 }
 
 void MagnetPositionPage::sampleTick() {
-    if (requestPending_ != 0) return;
-    requestPending_ = 1;
+    if (phase_ != Phase::Streaming || requestPending()) return;
     step_ = 4;
-    comm()->requestPosition();
+    requestPosition();
 }
 
 void MagnetPositionPage::showPosition() {
@@ -195,33 +213,83 @@ void MagnetPositionPage::showPosition() {
 }
 
 void MagnetPositionPage::setNewValues() {
+    if (phase_ == Phase::Leaving) return;  // leaving twice puts back once
     sampleTimer_.stop();
     positionBox_->setText(kNoPosition);
-    if (requestPending_ == 1) {
-        setBusyCursor(1);
-        while (requestPending_ == 1) corvathProcessDelay(50);
-    }
-    // Only a word that was read and changed is put back: nothing unread is ever written.
-    if (configWordRead_ && (streamingWordWritten_ || streaming_)) restoreSensor();
-    streaming_ = false;
-    starting_ = false;
+    stopSequence();  // a sample or a start step still out is dropped when it completes
+    phase_ = Phase::Idle;
+    // Only a word that was read, and then changed, is put back: nothing unread is ever written.
+    if (!restorePending()) return;
+    phase_ = Phase::Leaving;
+    startSequence();
+    setBusyCursor(1);
+    status(317);
+    restoreAttempts_ = 0;
+    step_ = 5;
+    restoreBound_.start();
+    // The port is switched back only once the request still out has finished with it.
+    linkOwnership()->whenIdle(this, [this] {
+        if (phase_ != Phase::Leaving) return;
+        comm()->setRts(0);
+        comm()->setLinkSpeed(0, 0, 0);
+        pauseThen(1000, [this] { requestConnect(); });
+    });
 }
 
-void MagnetPositionPage::restoreSensor() {
-    restoreDone_ = 0;
-    restoreAttempts_ = 0;
-    restoreFailed_ = false;
-    setBusyCursor(1);
-    comm()->setRts(0);
-    comm()->setLinkSpeed(0, 0, 0);
-    corvathProcessDelay(1000);
-    step_ = 5;
-    comm()->requestConnect();
-    for (unsigned long waited = 0; restoreDone_ == 0 && waited < kRestoreBoundMs; waited += 50) corvathProcessDelay(50);
-    setBusyCursor(0);
-    if (restoreDone_ == 0 || restoreFailed_) {
-        prompter_.message(MainWindowMessages::mainWindowWidget(), LanguageManager::instance().string(306));
+// The connect restarts the sensor into set-up mode; then the word goes back and is stored.
+void MagnetPositionPage::restoreStep(int result) {
+    if (result != 1) {
+        if (step_ == 5 && ++restoreAttempts_ < kRestoreAttempts) pauseThen(500, [this] { requestConnect(); });
+        else finishLeaving(306);
+        return;
     }
+    switch (step_) {
+    case 5:
+        if (comm()->getPortNumber() != heldWord_->port || comm()->getVersion() != heldWord_->version) {
+            finishLeaving(320);  // another sensor: the word is not its own
+            return;
+        }
+        status(318);
+        setDataString(QString::asprintf("%06X", heldWord_->word));
+        padDataString(6);
+        step_ = 6;
+        requestWrite('D', dataString().toStdString());
+        break;
+    case 6:
+        pauseThen(250, [this] {
+            step_ = 7;
+            commitParameters();
+        });
+        break;
+    case 7:
+        pauseThen(2500, [this] {
+            flagWritten_ = false;
+            heldWord_.reset();
+            finishLeaving(0);
+        });
+        break;
+    default: break;
+    }
+}
+
+// The user reads why the sensor could not be put back before the link changes hands (before
+// the program ends, when it is closing); the word stays held for a later try on this sensor.
+void MagnetPositionPage::finishLeaving(int messageId) {
+    restoreBound_.stop();
+    phase_ = Phase::Idle;
+    setBusyCursor(0);
+    stopSequence();
+    if (messageId == 0) {
+        status(319);
+    } else {
+        setStatusText(QString());
+        postStatusText();
+        QString message = LanguageManager::instance().string(messageId);
+        if (messageId == 320)
+            message = QString::fromStdString(TextFormat::format(message.toStdString(), {(long long)comm()->getPortNumber()}));
+        prompter_.message(MainWindowMessages::mainWindowWidget(), message);
+    }
+    emit leaveFinished();
 }
 
 }  // namespace veltrano

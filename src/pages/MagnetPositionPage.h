@@ -2,6 +2,8 @@
 
 #include <QTimer>
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "SensorPage.h"
 
@@ -16,7 +18,10 @@ class Prompter;
 
 // The live magnet position. Showing the page stores the continuous-output flag in the sensor,
 // restarts it streaming at 38400 baud and samples the stream three times a second; leaving
-// restarts it into set-up mode and writes its configuration word back as it was read.
+// restarts it into set-up mode and writes its configuration word back as it was read. Both
+// run as timed sequences that say in the status bar what they are doing. The word put back is
+// the first one read from this sensor, kept through failed starts and refreshes, and it is
+// written only to the sensor it came from.
 class MagnetPositionPage : public SensorPage {
     Q_OBJECT
 public:
@@ -26,11 +31,16 @@ public:
     void setNewValues() override;
     void onCommComplete(int result) override;
     void setupTranslationMap() override;
+    bool leaving() const override { return phase_ == Phase::Leaving; }
 
     QString displayedText() const;
     int step() const { return step_; }
-    bool streaming() const { return streaming_; }
-    bool requestPending() const { return requestPending_ != 0; }
+    bool streaming() const { return phase_ == Phase::Streaming; }
+    bool starting() const { return phase_ == Phase::Starting; }
+    bool requestPending() const;
+    // The sensor's word carries the continuous-output flag this page put there: leaving puts
+    // the held word back.
+    bool restorePending() const { return flagWritten_ && heldWord_.has_value(); }
     PositionTrend* trend() const { return trend_; }
     // One tick of the sampling timer.
     void sampleTick();
@@ -43,28 +53,37 @@ signals:
     void positionShown();
 
 private:
+    enum class Phase { Idle, Starting, Streaming, Leaving };
+    // The configuration word to put back, and the sensor it was read from.
+    struct HeldWord {
+        int word = 0;
+        int port = 0;
+        std::string version;
+    };
+
     void showPosition();
-    void restoreSensor();
-    void wait(unsigned long milliseconds);
+    void holdWord(int word);
+    void startStep(int result);
+    void startFailed();
+    void beginStreaming();
+    void restoreStep(int result);
+    void finishLeaving(int messageId);
+    void status(int stringId);
 
     Prompter& prompter_;
+    Phase phase_ = Phase::Idle;
     int step_ = 0;
     ColorableTextBox* positionBox_;
     QLabel* caption_;
     QPlainTextEdit* note_;
     PositionTrend* trend_;
     QTimer sampleTimer_;
+    QTimer restoreBound_;
     QString lastPositionText_;
-    int configWord_ = 0;
-    bool configWordRead_ = false;
-    bool streamingWordWritten_ = false;  // the sensor's word holds the flag: leaving must restore it
-    bool starting_ = false;
-    bool streaming_ = false;
+    std::optional<HeldWord> heldWord_;
+    bool flagWritten_ = false;
     int resolution_ = 0;
     int restoreAttempts_ = 0;
-    int requestPending_ = 0;
-    int restoreDone_ = 0;
-    bool restoreFailed_ = false;
     std::chrono::microseconds lastLatency_{0};
     long samplesShown_ = 0;
 };

@@ -3,9 +3,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPushButton>
 
+#include "LinkOwnership.h"
 #include "SensorPage.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
@@ -14,8 +14,8 @@
 
 namespace veltrano {
 
-ManualCommDialog::ManualCommDialog(QWidget* parent, SensorComm* comm, Prompter& prompter)
-    : BaseDialog(parent), comm_(comm), prompter_(prompter) {
+ManualCommDialog::ManualCommDialog(QWidget* parent, LinkOwnership* link, Prompter& prompter)
+    : BaseDialog(parent), link_(link), comm_(link->comm()), prompter_(prompter) {
     setWindowTitle(QStringLiteral("Manual Communications"));
     sendLabel_ = new QLabel(QStringLiteral("Send"), this);
     receiveLabel_ = new QLabel(QStringLiteral("Receive"), this);
@@ -41,10 +41,14 @@ ManualCommDialog::ManualCommDialog(QWidget* parent, SensorComm* comm, Prompter& 
     layout->addWidget(receive_, 3, 0);
     layout->addWidget(ok_, 4, 0, 1, 2, Qt::AlignCenter);
     send_->setMinimumWidth(260);
-    comm_->setCompletionTarget(this, WM_MANUAL_COMM_COMPLETE);
     translate();
     send_->selectAll();
     send_->setFocus();
+}
+
+ManualCommDialog::~ManualCommDialog() {
+    link_->forget(this);
+    if (exchange_) setBusyCursor(0);  // its completion will not come here
 }
 
 void ManualCommDialog::setupTranslationMap() {
@@ -56,6 +60,7 @@ void ManualCommDialog::setupTranslationMap() {
 }
 
 void ManualCommDialog::execute() {
+    if (exchange_) return;  // one exchange at a time: the reply of the last is still to come
     receive_->clear();
     if (send_->text().isEmpty()) return;
     // A token that is no byte would send a stray byte the sensor takes as the start of a frame.
@@ -68,16 +73,14 @@ void ManualCommDialog::execute() {
         return;
     }
     setBusyCursor(1);
-    comm_->requestRawExchange(parsed.bytes);
+    exchange_ = link_->requestRawExchange(this, parsed.bytes);
 }
 
-void ManualCommDialog::postCompletion(unsigned, int) {
-    QMetaObject::invokeMethod(this, [this] { onExchangeComplete(); }, Qt::QueuedConnection);
-}
-
-void ManualCommDialog::onExchangeComplete() {
+void ManualCommDialog::linkRequestComplete(RequestTicket ticket, int result) {
+    if (ticket != exchange_) return;
+    exchange_ = 0;
     std::vector<uint8_t> reply;
-    comm_->getRawReply(reply);
+    if (result == 1) comm_->getRawReply(reply);  // 0: the link closed before the exchange ran
     receive_->setText(QString::fromStdString(ByteText::format(reply)));
     setBusyCursor(0);
 }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "LinkParty.h"
 #include "contracts/BaseDialog.h"
-#include "core/comm/CompletionTarget.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,17 +11,19 @@ class QLabel;
 
 namespace veltrano {
 
+class LinkOwnership;
 class Prompter;
 class SensorComm;
 
 // Sends bytes typed as comma-separated hex to the sensor and shows every byte that comes
-// back, without framing, purging or logging. While open it receives the link's completions.
-class ManualCommDialog : public BaseDialog, public CompletionTarget {
+// back, without framing, purging or logging. The main window hands it the link while it is
+// open; an exchange still out when it closes completes to nobody.
+class ManualCommDialog : public BaseDialog, public LinkParty {
     Q_OBJECT
 public:
-    ManualCommDialog(QWidget* parent, SensorComm* comm, Prompter& prompter);
+    ManualCommDialog(QWidget* parent, LinkOwnership* link, Prompter& prompter);
+    ~ManualCommDialog() override;
 
-    void postCompletion(unsigned message, int result) override;
     void setupTranslationMap() override;
     void execute();
 
@@ -30,10 +32,12 @@ public:
     QPushButton* executeButton() const { return execute_; }
 
 private:
-    void onExchangeComplete();
+    void linkRequestComplete(RequestTicket ticket, int result) override;
 
+    LinkOwnership* link_;
     SensorComm* comm_;
     Prompter& prompter_;
+    RequestTicket exchange_ = 0;  // the exchange still out
     QLabel* sendLabel_;
     QLabel* receiveLabel_;
     QLineEdit* send_;

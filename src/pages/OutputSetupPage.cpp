@@ -10,12 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cfloat>
+#include <cmath>
 
+#include "LinkOwnership.h"
 #include "MainWindowMessages.h"
 #include "PasswordDialog.h"
 #include "UnlockPassword.h"
 #include "contracts/LanguageManager.h"
-#include "contracts/ProcessDelay.h"
 #include "contracts/Prompter.h"
 #include "core/comm/HexValue.h"
 #include "core/comm/SensorComm.h"
@@ -203,6 +204,7 @@ void OutputSetupPage::clearSelections() {
 // ------------------------------------------------------------------ reading
 
 void OutputSetupPage::getCurrentValues() {
+    startSequence();
     setBusyCursor(1);
     showStatus(121);
     gradient_ = offset_ = resolutionMm_ = length_ = kUnread;
@@ -213,12 +215,14 @@ void OutputSetupPage::getCurrentValues() {
     valuesLoaded_ = parityRead_ = modeBitRead_ = 0;
     clearSelections();
     advanced_->setVisible(comm()->getSensorType() == 2);
-    comm()->requestRead(static_cast<uint8_t>(kReadOrder[0]));
+    requestRead(static_cast<uint8_t>(kReadOrder[0]));
 }
 
+// Leaving ends a read or write under way; what a write had sent stays unstored.
+void OutputSetupPage::setNewValues() { stopSequence(); }
+
 void OutputSetupPage::readNext() {
-    corvathProcessDelay(100);
-    comm()->requestRead(static_cast<uint8_t>(kReadOrder[step_]));
+    pauseThen(100, [this] { requestRead(static_cast<uint8_t>(kReadOrder[step_])); });
 }
 
 void OutputSetupPage::decode(char field, const std::string& reply) {
@@ -270,7 +274,7 @@ void OutputSetupPage::onCommComplete(int result) {
             if (step_ == 4 && comm()->getSensorType() != 2) step_ = 6;
             ++step_;
             if (step_ < 6) readNext();
-            else endSequence(126);
+            else finishSequence(126);
         }
     } else if (mode_ == Writing) {
         char field = kWriteOrder[step_];
@@ -280,8 +284,7 @@ void OutputSetupPage::onCommComplete(int result) {
             if (step_ == 3 && comm()->getSensorType() != 2) step_ = 5;
             ++step_;
             if (step_ < 5) {
-                corvathProcessDelay(100);
-                writeNext();
+                pauseThen(100, [this] { writeNext(); });
             } else {
                 mode_ = Storing;
                 // What was written is now what the sensor holds.
@@ -291,25 +294,27 @@ void OutputSetupPage::onCommComplete(int result) {
                 directionRead_ = static_cast<unsigned char>(getComboItemData(direction_));
                 modeBitRead_ = getComboItemData(measurementMode_);
                 parityRead_ = radios_[1022]->isChecked() ? 1 : parityRead_;
-                if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) endSequence(303);
+                if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) finishSequence(303);
                 else commitParameters();
             }
         }
     } else {
-        endSequence(126);
+        finishSequence(126);
     }
     setLinkLed(result);
 }
 
 void OutputSetupPage::fail(int stringId, char field) {
     setBusyCursor(0);
+    stopSequence();
     setStatusText(QString::fromStdString(TextFormat::format(text(stringId).toStdString(),
                                                             {static_cast<long long>(static_cast<unsigned char>(field))})));
     postStatusText();
 }
 
-void OutputSetupPage::endSequence(int statusId) {
+void OutputSetupPage::finishSequence(int statusId) {
     setBusyCursor(0);
+    stopSequence();
     showStatus(statusId);
     apply_->setEnabled(false);
     valuesLoaded_ = 1;
@@ -336,7 +341,7 @@ int OutputSetupPage::checkedValue(int firstId, int count) const {
     return -1;
 }
 
-bool OutputSetupPage::checkEntries() {
+bool OutputSetupPage::checkEntries(NewOffset* newOffset) {
     for (QComboBox* combo : {dataBits_, outputCode_, direction_, measurementMode_, resolution_})
         if (combo->currentIndex() < 0) return refuse(181, combo);
     if (errorSkip_->text().isEmpty()) return refuse(181, errorSkip_);
@@ -357,8 +362,8 @@ bool OutputSetupPage::checkEntries() {
     if (directionValue != directionRead_) {
         CalcOffsetDialog offset(MainWindowMessages::mainWindowWidget(), directionValue == 1 ? 1 : 0, length_, prompter_);
         if (offset.exec() != QDialog::Accepted) return false;
-        offset_ = offset.getOffset();
-        offsetEdited_ = true;
+        newOffset->calculated = true;
+        newOffset->millimetres = offset.getOffset();
     }
     // An offset that must be converted anew has to fit the field at the resolution written.
     int resolution = getComboItemData(resolution_);
@@ -372,14 +377,46 @@ bool OutputSetupPage::checkEntries() {
     return true;
 }
 
+// "N" carries 24-bit counts: an offset that does not fit at the new resolution (and the
+// multiplier) would reach the sensor cut to its low 24 bits.
+bool OutputSetupPage::offsetFits(const NewOffset& newOffset) {
+    int resolutionChosen = getComboItemData(resolution_);
+    if (!newOffset.calculated && resolutionChosen == resolutionRead_) return true;  // the count read goes back
+    double millimetres = newOffset.calculated ? newOffset.millimetres : offset_;
+    static const int kMultiplier[] = {1, 2, 4, 8};
+    double counts = std::trunc(millimetres / (resolutionChosen * 0.001)) * kMultiplier[multiplierBits_ >> 6];
+    if (counts >= -8388608.0 && counts <= 8388607.0) return true;
+    prompter_.message(MainWindowMessages::mainWindowWidget(),
+                      QString::fromStdString(TextFormat::format(text(310).toStdString(),
+                                                                {QString::asprintf("%.3f", millimetres).toStdString(),
+                                                                 text(149).toStdString()})));
+    resolution_->setFocus();
+    return false;
+}
+
 void OutputSetupPage::apply() {
+    if (sequenceRunning()) return;  // a read or write is under way
     // "S" and "N" derive from the gradient, offset and resolution read from the sensor: never
     // from values that were not read.
     if (!valuesRead()) {
         showStatus(300);
         return;
     }
-    if (!checkEntries()) return;
+    // The checks may ask the user; meanwhile the link can change hands (a reconnect, another
+    // page). Nothing is kept from an Apply that does not go ahead.
+    unsigned long tenure = linkOwnership() ? linkOwnership()->tenure() : 0;
+    NewOffset newOffset;
+    if (!checkEntries(&newOffset)) return;
+    if (linkOwnership() && (linkOwnership()->tenure() != tenure || linkOwnership()->holder() != this)) {
+        showStatus(311);
+        return;
+    }
+    if (!offsetFits(newOffset)) return;
+    if (newOffset.calculated) {
+        offset_ = newOffset.millimetres;
+        offsetEdited_ = true;
+    }
+    startSequence();
     setBusyCursor(1);
     showStatus(217);
     step_ = 0;
@@ -419,7 +456,7 @@ std::string OutputSetupPage::encode(char field) {
 void OutputSetupPage::writeNext() {
     char field = kWriteOrder[step_];
     setDataString(QString::fromStdString(encode(field)));
-    comm()->requestWrite(static_cast<uint8_t>(field), dataString().toStdString());
+    requestWrite(static_cast<uint8_t>(field), dataString().toStdString());
 }
 
 void OutputSetupPage::unlock() {

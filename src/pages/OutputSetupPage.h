@@ -22,6 +22,7 @@ public:
     explicit OutputSetupPage(Prompter& prompter);
 
     void getCurrentValues() override;
+    void setNewValues() override;
     void onCommComplete(int result) override;
     void setupTranslationMap() override;
 
@@ -54,9 +55,15 @@ private:
     void decode(char field, const std::string& reply);
     std::string encode(char field);
     void writeNext();
-    void endSequence(int statusId);
+    void finishSequence(int statusId);
     void fail(int stringId, char field);
-    bool checkEntries();
+    // The offset a direction change gives, kept apart until Apply goes ahead.
+    struct NewOffset {
+        bool calculated = false;
+        double millimetres = 0.0;
+    };
+    bool checkEntries(NewOffset* newOffset);
+    bool offsetFits(const NewOffset& newOffset);
     bool refuse(int stringId, QWidget* focus);
     bool valuesRead() const;
     int checkedValue(int firstId, int count) const;

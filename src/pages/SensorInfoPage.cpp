@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "contracts/LanguageManager.h"
-#include "contracts/ProcessDelay.h"
 #include "core/comm/SensorComm.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/text/TextFormat.h"
@@ -73,14 +72,17 @@ void SensorInfoPage::fitColumns() {
 void SensorInfoPage::setValue(int row, const QString& text) { table_->item(row, 1)->setText(text); }
 
 void SensorInfoPage::getCurrentValues() {
+    startSequence();
     setBusyCursor(1);
     for (int row = 0; row < SensorInfoTable::kRows; ++row) setValue(row, QString());
     replies_.clear();
     absentShown_ = false;
     step_ = 0;
     showStatus(121);
-    comm()->requestRead('D');
+    requestRead('D');
 }
+
+void SensorInfoPage::setNewValues() { stopSequence(); }
 
 void SensorInfoPage::onCommComplete(int result) {
     const std::string& order = SensorInfoTable::readOrder();
@@ -100,12 +102,14 @@ void SensorInfoPage::onCommComplete(int result) {
         if (step_ >= static_cast<int>(order.size())) {
             showStatus(126);
             setBusyCursor(0);
+            stopSequence();
         } else {
-            corvathProcessDelay(100);
-            comm()->requestRead(static_cast<uint8_t>(order[static_cast<size_t>(step_)]));
+            char next = order[static_cast<size_t>(step_)];
+            pauseThen(100, [this, next] { requestRead(static_cast<uint8_t>(next)); });
         }
     } else {
         setBusyCursor(0);
+        stopSequence();
         setStatusText(QString::fromStdString(
             TextFormat::format(catalogueText(123), {static_cast<long long>(static_cast<unsigned char>(field))})));
     }

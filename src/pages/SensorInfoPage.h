@@ -16,6 +16,7 @@ class SensorInfoPage : public SensorPage {
 public:
     SensorInfoPage();
     void getCurrentValues() override;
+    void setNewValues() override;
     void onCommComplete(int result) override;
 
     QTableWidget* table() const { return table_; }

@@ -1,10 +1,26 @@
 #include "SensorPage.h"
 
+#include "LinkOwnership.h"
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/SensorComm.h"
+#include "core/platform/TimeScale.h"
 
 namespace veltrano {
+
+SensorPage::SensorPage() {
+    pause_.setSingleShot(true);
+    pause_.setTimerType(Qt::PreciseTimer);
+    connect(&pause_, &QTimer::timeout, this, [this] {
+        std::function<void()> next = std::move(afterPause_);
+        afterPause_ = nullptr;
+        if (next) next();
+    });
+}
+
+SensorPage::~SensorPage() {
+    if (link_) link_->forget(this);
+}
 
 void SensorPage::makeDialog(QWidget* parent, SensorComm* data) {
     comm_ = data;
@@ -12,6 +28,63 @@ void SensorPage::makeDialog(QWidget* parent, SensorComm* data) {
 }
 
 void SensorPage::onCommComplete(int) {}
+
+void SensorPage::startSequence() {
+    stopSequence();
+    sequenceRunning_ = true;
+}
+
+void SensorPage::stopSequence() {
+    ++sequence_;
+    sequenceRunning_ = false;
+    expected_ = 0;
+    pause_.stop();
+    afterPause_ = nullptr;
+    if (busyPosted_) setBusyCursor(0);
+}
+
+void SensorPage::send(std::function<RequestTicket(LinkOwnership&)> request) {
+    if (!link_) return;
+    unsigned sequence = sequence_;
+    auto go = [this, sequence, request] {
+        if (sequence == sequence_) expected_ = request(*link_);
+    };
+    // An earlier sequence's request is still out: this one follows its completion.
+    if (link_->outstandingFor(this)) link_->whenIdle(this, go);
+    else go();
+}
+
+void SensorPage::requestConnect() {
+    send([this](LinkOwnership& link) { return link.requestConnect(this); });
+}
+
+void SensorPage::requestRead(uint8_t fieldId) {
+    send([this, fieldId](LinkOwnership& link) { return link.requestRead(this, fieldId); });
+}
+
+void SensorPage::requestWrite(uint8_t fieldId, const std::string& data) {
+    send([this, fieldId, data](LinkOwnership& link) { return link.requestWrite(this, fieldId, data); });
+}
+
+void SensorPage::requestPosition() {
+    send([this](LinkOwnership& link) { return link.requestPosition(this); });
+}
+
+void SensorPage::linkRequestComplete(RequestTicket ticket, int result) {
+    if (ticket != expected_) return;  // of a sequence that has ended
+    expected_ = 0;
+    onCommComplete(result);
+}
+
+void SensorPage::pauseThen(unsigned long milliseconds, std::function<void()> next) {
+    afterPause_ = std::move(next);
+    pause_.start(static_cast<int>(TimeScale::scaledMs(static_cast<long>(milliseconds)).count() / 1000));
+}
+
+void SensorPage::setBusyCursor(int on) {
+    busyPosted_ = on == 1;
+    veltrano::setBusyCursor(on);
+}
 
 void SensorPage::postStatusText() { MainWindowMessages::postStatus(statusText_); }
 
@@ -29,8 +102,8 @@ void SensorPage::commitParameters() {
     if (!comm_) return;
     switch (comm_->getSensorType()) {
     case 0:
-    case 2: comm_->requestWrite('C', ""); break;
-    case 1: comm_->requestWrite('E', ""); break;
+    case 2: requestWrite('C', ""); break;
+    case 1: requestWrite('E', ""); break;
     default: break;
     }
 }

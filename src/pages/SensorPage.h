@@ -2,26 +2,41 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QTimer>
+#include <functional>
 
+#include "LinkParty.h"
 #include "contracts/BaseDialog.h"
 
 namespace veltrano {
 
+class LinkOwnership;
 class SensorComm;
 
 // Base of every page of the main window that talks to the sensor. The main window shows a
 // page with getCurrentValues(), leaves it with setNewValues(), and hands it the result of
-// each of its requests with onCommComplete(). One request at a time: the next one is made
-// from the completion of the last.
-class SensorPage : public BaseDialog {
+// each of its requests with onCommComplete(). A page runs its work as a sequence: one request
+// at a time, the next one made from the completion of the last, the pauses between them on a
+// timer. Leaving or restarting ends the sequence: its late completion and pending pause are
+// dropped, so a page never acts on a request of a sequence it has given up.
+class SensorPage : public BaseDialog, public LinkParty {
     Q_OBJECT
 public:
-    SensorPage() = default;
+    SensorPage();
+    ~SensorPage() override;
 
     void makeDialog(QWidget* parent, SensorComm* data) override;
+    // The owner of the link through which the page makes its requests (the main window's).
+    void setLinkOwnership(LinkOwnership* link) { link_ = link; }
     virtual void onCommComplete(int result);
+    // A page that must put the sensor back before the link may change hands (after
+    // setNewValues) is leaving until it has; it then emits leaveFinished().
+    virtual bool leaving() const { return false; }
+    // A sequence runs: requests or pauses of it are still to come.
+    bool sequenceRunning() const { return sequenceRunning_; }
 
     SensorComm* comm() const { return comm_; }
+    LinkOwnership* linkOwnership() const { return link_; }
     const QString& statusText() const { return statusText_; }
     const QString& dataString() const { return dataString_; }
     void setDataString(const QString& text) { dataString_ = text; }
@@ -36,13 +51,40 @@ public:
     // Cuts the data string from the left, or puts "0" in front, to exactly `length` characters.
     void padDataString(int length);
 
+signals:
+    void leaveFinished();
+
 protected:
     void setStatusText(const QString& text) { statusText_ = text; }
 
+    // The page's sequence: starting one ends the one before it.
+    void startSequence();
+    void stopSequence();
+    // Requests of the running sequence; each result comes to onCommComplete. A request made
+    // while one of the page's earlier sequences is still out goes when that one has completed.
+    void requestConnect();
+    void requestRead(uint8_t fieldId);
+    void requestWrite(uint8_t fieldId, const std::string& data);
+    void requestPosition();
+    // Runs `next` after `milliseconds` (time-scaled), unless the sequence ends before.
+    void pauseThen(unsigned long milliseconds, std::function<void()> next);
+    // The busy indication, which the page takes back when its sequence ends early.
+    void setBusyCursor(int on);
+
 private:
+    void linkRequestComplete(RequestTicket ticket, int result) override;
+    void send(std::function<RequestTicket(LinkOwnership&)> request);
+
     SensorComm* comm_ = nullptr;
+    LinkOwnership* link_ = nullptr;
     QString statusText_;
     QString dataString_;
+    unsigned sequence_ = 0;
+    bool sequenceRunning_ = false;
+    RequestTicket expected_ = 0;
+    QTimer pause_;
+    std::function<void()> afterPause_;
+    bool busyPosted_ = false;
 };
 
 // Page helpers: they post to the application's main window.

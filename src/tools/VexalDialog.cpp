@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <algorithm>
 
 #include "contracts/ColorableTextBox.h"
 #include "contracts/LanguageManager.h"
-#include "contracts/ProcessDelay.h"
 #include "core/platform/TimeScale.h"
 #include "core/vexal/VexalLink.h"
 
@@ -28,7 +28,7 @@ VexalDialog* VexalDialog::showInstance(int create, QWidget* parent, PortOpener* 
 }
 
 VexalDialog::VexalDialog(QWidget* parent, PortOpener& opener, CommHost& host)
-    : BaseDialog(parent), link_(std::make_unique<VexalLink>(opener, host)) {
+    : BaseDialog(parent), link_(std::make_unique<VexalLink>(opener, *this)), host_(host) {
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose, false);
     display_ = new ColorableTextBox(this);
@@ -67,6 +67,9 @@ VexalDialog::VexalDialog(QWidget* parent, PortOpener& opener, CommHost& host)
     auto period = std::max<long long>(10, TimeScale::scaledMs(kPollPeriodMs).count() / 1000);
     timer_.setInterval(static_cast<int>(period));
     connect(&timer_, &QTimer::timeout, this, &VexalDialog::tick);
+    closeBound_.setSingleShot(true);
+    closeBound_.setInterval(kCloseBoundMs);
+    connect(&closeBound_, &QTimer::timeout, this, &VexalDialog::finishClosing);
     show();
     if (link_->openLink() == 1) {
         link_->setCompletionTarget(this, WM_VEXAL_COMPLETE);
@@ -76,6 +79,7 @@ VexalDialog::VexalDialog(QWidget* parent, PortOpener& opener, CommHost& host)
 
 VexalDialog::~VexalDialog() {
     if (g_instance == this) g_instance = nullptr;
+    link_.reset();  // its worker reports to this dialog until it has ended
 }
 
 void VexalDialog::fillChoices() {
@@ -99,8 +103,43 @@ void VexalDialog::setupTranslationMap() {
     addToTranslationMap(applyButton_, 180);
 }
 
+std::string VexalDialog::catalogueText(int id) { return host_.catalogueText(id); }
+
+// The link reports from its worker as well as from the window thread: the texts queue here and
+// show one at a time, and a text already waiting is not queued twice.
+void VexalDialog::showMessage(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> guard(messagesLock_);
+        if (std::find(messages_.begin(), messages_.end(), text) != messages_.end()) return;
+        messages_.push_back(text);
+    }
+    QMetaObject::invokeMethod(this, [this] { showNextMessage(); }, Qt::QueuedConnection);
+}
+
+void VexalDialog::showNextMessage() {
+    if (showingMessage_) return;  // the box on show takes the next one when it closes
+    for (;;) {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> guard(messagesLock_);
+            if (messages_.empty()) break;
+            text = messages_.front();
+            messages_.pop_front();
+        }
+        showingMessage_ = true;
+        host_.showMessage(text);  // on the window thread: a box that waits for the user
+        showingMessage_ = false;
+    }
+    if (closing_ && busy_ == 0) finishClosing();
+}
+
 void VexalDialog::tick() {
-    if (busy_ == 1) return;
+    if (busy_ == 1 || showingMessage_) return;
+    {
+        std::lock_guard<std::mutex> guard(messagesLock_);
+        if (!messages_.empty()) return;  // a message still waits to be read
+    }
+    ++requestsMade_;
     busy_ = 1;
     if (settingsPending_ == 1) {
         settingsPending_ = 0;
@@ -121,6 +160,7 @@ void VexalDialog::onComplete() {
         display_->setText(current);
     }
     busy_ = 0;
+    if (closing_ && !showingMessage_) finishClosing();
 }
 
 void VexalDialog::apply() {
@@ -134,12 +174,24 @@ void VexalDialog::closeDialog() {
     if (closing_) return;
     closing_ = true;
     timer_.stop();
-    while (busy_ == 1) corvathProcessDelay(50);
-    link_->setCompletionTarget(nullptr, 0);
     hide();
-    deleteLater();
-    if (g_instance == this) g_instance = nullptr;
+    if (busy_ == 1 || showingMessage_) {
+        closeBound_.start();  // the outstanding completion, or the box on show, ends it
+        return;
+    }
+    finishClosing();
 }
+
+void VexalDialog::finishClosing() {
+    if (closed_ || showingMessage_) return;  // the box on show finishes it when it closes
+    closed_ = true;
+    closeBound_.stop();
+    link_->setCompletionTarget(nullptr, 0);
+    if (g_instance == this) g_instance = nullptr;
+    deleteLater();
+}
+
+void VexalDialog::reject() { closeDialog(); }
 
 void VexalDialog::closeEvent(QCloseEvent* event) {
     event->ignore();  // the dialog ends through closeDialog, which waits for its request

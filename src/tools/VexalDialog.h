@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QTimer>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "contracts/BaseDialog.h"
+#include "core/comm/CommHost.h"
 #include "core/comm/CompletionTarget.h"
 
 class QComboBox;
@@ -18,18 +22,26 @@ class PortOpener;
 class VexalLink;
 
 // Mirrors the Vexal display in large yellow characters, polled three times a second, and
-// sends it new SSI settings. At most one exists; it owns its link to the display.
-class VexalDialog : public BaseDialog, public CompletionTarget {
+// sends it new SSI settings. At most one exists; it owns its link to the display. The link's
+// error messages come to it, and it shows them one at a time; it does not poll while one shows.
+class VexalDialog : public BaseDialog, public CompletionTarget, public CommHost {
     Q_OBJECT
 public:
     // The one dialog: made (and shown) when `create` is 1 and none exists; otherwise the
     // existing one or null.
     static VexalDialog* showInstance(int create, QWidget* parent = nullptr, PortOpener* opener = nullptr,
                                      CommHost* host = nullptr);
-    // Stops polling, waits for the outstanding request, and destroys the dialog.
+    // Stops polling and hides the dialog at once; it is destroyed once the request still out
+    // has completed (or its bound has passed) and no message of it shows.
     void closeDialog();
+    // Escape closes the dialog like its close button.
+    void reject() override;
 
     void postCompletion(unsigned message, int result) override;
+    // CommHost, for the link: texts from the program's host, messages queued to this dialog.
+    std::string catalogueText(int id) override;
+    void showMessage(const std::string& text) override;
+    void postCommLost() override {}
     void setupTranslationMap() override;
     void apply();
     void tick();
@@ -37,6 +49,10 @@ public:
     QString shownText() const { return shownText_; }
     bool polling() const { return timer_.isActive(); }
     bool busy() const { return busy_ != 0; }
+    bool closing() const { return closing_; }
+    bool showingMessage() const { return showingMessage_; }
+    // How many reads and settings transfers the dialog has asked of its link.
+    int requestsMade() const { return requestsMade_; }
     QComboBox* modeBox() const { return modeBox_; }
     QComboBox* bitsBox() const { return bitsBox_; }
     QComboBox* resolutionBox() const { return resolutionBox_; }
@@ -45,14 +61,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr int kCloseBoundMs = 6000;  // beyond the link's longest transfer
+
     VexalDialog(QWidget* parent, PortOpener& opener, CommHost& host);
     ~VexalDialog() override;
     void fillChoices();
     void onComplete();
+    void showNextMessage();
+    void finishClosing();
 
     std::unique_ptr<VexalLink> link_;
     QTimer timer_;
     int busy_ = 0;
+    int requestsMade_ = 0;
     int settingsPending_ = 0;
     uint8_t pendingCode_ = 'B';
     uint8_t pendingBits_ = 24;
@@ -66,7 +87,13 @@ private:
     QLabel* resolutionLabel_;
     QPushButton* applyButton_;
     QString shownText_;
+    CommHost& host_;
+    std::mutex messagesLock_;
+    std::deque<std::string> messages_;  // from the link's worker, waiting to be shown
+    bool showingMessage_ = false;
     bool closing_ = false;
+    bool closed_ = false;
+    QTimer closeBound_;
 };
 
 }  // namespace veltrano

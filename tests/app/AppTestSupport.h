@@ -59,12 +59,13 @@ private:
     }
 };
 
-// A page that records what the main window asks of it.
+// A page that records what the main window asks of it, and reads when told.
 class RecordingPage : public SensorPage {
 public:
     void getCurrentValues() override { ++shown; }
     void setNewValues() override { ++left; }
     void onCommComplete(int result) override { results.push_back(result); }
+    void read(uint8_t fieldId) { requestRead(fieldId); }
     int shown = 0;
     int left = 0;
     std::vector<int> results;

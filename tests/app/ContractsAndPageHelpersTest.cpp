@@ -5,10 +5,13 @@
 #include "AppTestSupport.h"
 #include "contracts/Platform.h"
 #include "core/comm/SensorComm.h"
+#include "pages/LinkOwnership.h"
 #include "pages/SensorPage.h"
 #include "support/FakeSerialPort.h"
 
 namespace veltrano {
+
+using test::AppInstallation;
 
 TEST(Platform, ParsesWhatUsersTypeWhateverTheSeparator) {
     struct Case {
@@ -45,20 +48,18 @@ TEST(SensorPage, TheStoreCommandFollowsTheSensorType) {
     for (const auto& c : cases) {
         test::FakePortOpener opener;
         test::TestHost host;
-        test::CompletionRecorder completions;
         SensorComm comm(opener, host);
-        comm.setCompletionTarget(&completions, WM_COMM_COMPLETE);
+        LinkOwnership link(&comm);
         ASSERT_EQ(comm.openPort(1, 0), 1);
         comm.setVersion(c.version);
         comm.detectSensorType();
         SensorPage page;
         page.makeDialog(nullptr, &comm);
+        page.setLinkOwnership(&link);
+        link.setHolder(&page);
         page.commitParameters();
-        if (c.written.empty()) {
-            EXPECT_FALSE(completions.next(std::chrono::milliseconds(30))) << c.version;  // no completion follows
-        } else {
-            EXPECT_EQ(completions.next(), 1);
-        }
+        EXPECT_EQ(link.outstanding(), !c.written.empty()) << c.version;  // for type 3 no completion follows
+        EXPECT_TRUE(AppInstallation::waitFor([&] { return !link.outstanding(); }));
         EXPECT_EQ(opener.state->allWritten(), c.written) << c.version;
     }
 }

@@ -134,6 +134,7 @@ TEST_F(StreamingWindow, ClosingTheWindowWhileStreamingRestoresTheSensor) {
     start(1);
     ASSERT_TRUE(startStreaming());
     frame->close();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 10000));
     EXPECT_EQ(sensor->storedField('D'), "000819");
     EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::Off);
 }

@@ -45,17 +45,20 @@ TEST_F(ConnectedApp, AConnectShowsTheFirstPageWithAGreenLight) {
     EXPECT_FALSE(frame->busy());
 }
 
-TEST_F(ConnectedApp, CompletionsGoToThePageOnShowOnly) {
+TEST_F(ConnectedApp, CompletionsGoToTheirRequesterOnly) {
     start();
-    comm().requestRead('D');
-    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->results.size() == 1; }));
-    EXPECT_EQ(installation->pages[0]->results, std::vector<int>{1});
-    frame->selectPage(3);
-    EXPECT_EQ(installation->pages[0]->left, 1);
-    comm().requestRead('Q');  // no such field: the read fails
-    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[3]->results.size() == 1; }));
-    EXPECT_EQ(installation->pages[3]->results, std::vector<int>{0});
-    EXPECT_EQ(installation->pages[0]->results.size(), 1u);
+    auto& pages = installation->pages;
+    pages[0]->read('D');
+    frame->selectPage(3);  // the page change waits for the read under way
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->currentPage() == 3; }));
+    EXPECT_EQ(pages[0]->results, std::vector<int>{1});
+    EXPECT_EQ(pages[0]->left, 1);
+    pages[3]->read('Q');  // no such field: the read fails
+    pages[0]->read('D');  // the page left holds no link: refused at once
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return pages[3]->results.size() == 1 && pages[0]->results.size() == 2; }));
+    EXPECT_EQ(pages[3]->results, std::vector<int>{0});
+    EXPECT_EQ(pages[0]->results, (std::vector<int>{1, 0}));
+    EXPECT_EQ(LinkParty::misdelivered(), 0);
 }
 
 TEST_F(ConnectedApp, ASensorCommandReestablishesCommunications) {
@@ -116,7 +119,7 @@ TEST_F(ConnectedApp, ElevenFailedAttemptsAskTheUser) {
     ASSERT_EQ(whenAsked.size(), 1u);
     EXPECT_EQ(whenAsked[0], std::make_pair(false, 11));
     // Retry starts a new series of eleven; Cancel then closes the window.
-    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame.isNull(); }));
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }));
     EXPECT_EQ(installation->prompter.shown.count(question), 2);
     EXPECT_EQ(whenAsked.at(1), std::make_pair(false, 11));
 }
@@ -129,7 +132,10 @@ TEST_F(ConnectedApp, ChoosingAnotherPortReopensAndShowsTheFirstPage) {
     frame->onCommand(ID_SELECT_PORT);
     EXPECT_EQ(comm().getPortNumber(), 2);
     EXPECT_EQ(statusBar()->portText(), "COM2");
-    EXPECT_EQ(installation->pages[0]->shown, 2);
+    // The new sensor is woken and recognised before the first page reads it.
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->shown == 2; }));
+    EXPECT_EQ(comm().getSensorType(), 1);
+    EXPECT_EQ(installation->pages[0]->left, 1);
 }
 
 TEST_F(ConnectedApp, ClosingSwitchesTheSensorOffAndDetachesTheWindow) {
@@ -137,6 +143,8 @@ TEST_F(ConnectedApp, ClosingSwitchesTheSensorOffAndDetachesTheWindow) {
     SimulatedSensor* sensor = installation->sensor(1);
     EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::SetUp);
     frame->close();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }));
+    EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::Off);
     EXPECT_EQ(installation->pages[0]->left, 1);
 }

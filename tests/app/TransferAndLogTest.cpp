@@ -32,10 +32,16 @@ std::string contentOf(const QString& path) {
 class TransferWindow : public PageWindow {
 protected:
     QString file(const char* name) { return folder.filePath(QString::fromLatin1(name)); }
-    // Runs a menu command that opens a modal dialog and waits until the dialog has closed.
+    // Runs a menu command that opens a modal dialog and waits until its task has ended.
     void runCommand(int command) {
         frame->onCommand(command);
-        ASSERT_TRUE(AppInstallation::waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->tasksDone() && QApplication::activeModalWidget() == nullptr; }));
+    }
+    std::vector<std::string> written() {
+        std::vector<std::string> lines;
+        for (const auto& line : transmitted())
+            if (line.find("[Set]") != std::string::npos) lines.push_back(line);
+        return lines;
     }
     CommLogPage* logPage() { return static_cast<CommLogPage*>(frame->page(kLogPage)); }
 
@@ -105,7 +111,7 @@ TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
         installation->prompter.files = {file("bad.dat")};
         runCommand(ID_RESTORE_PARAMS);
         EXPECT_EQ(installation->prompter.shown.last(), c.message);
-        EXPECT_TRUE(transmitted().empty());
+        EXPECT_TRUE(written().empty());
     }
     installation->prompter.files = {file("missing.dat")};
     runCommand(ID_RESTORE_PARAMS);
@@ -148,24 +154,31 @@ TEST_F(TransferWindow, AnUnknownTypeIsRefusedAtOnce) {
     runCommand(ID_BACKUP_PARAMS);
     EXPECT_EQ(installation->prompter.shown.last(),
               "A sensor of unknown type cannot be backed up or restored: its fields are not known.");
-    EXPECT_TRUE(transmitted().empty());
+    EXPECT_TRUE(written().empty());
     EXPECT_FALSE(QFile::exists(file("unknown.dat")));
 }
 
-TEST_F(TransferWindow, EscapeEndsATransferAfterTheOutstandingRequest) {
+TEST_F(TransferWindow, EscapeEndsABackupAfterTheOutstandingRequestAndKeepsTheFile) {
     start(1);
     std::ofstream(file("keep.dat").toStdString(), std::ios::binary) << "precious\r\n";
-    CommProgressDialog transfer(frame, &app->sensorComm(), file("keep.dat"), CommProgressDialog::Backup,
-                                installation->prompter);
+    installation->prompter.files = {file("keep.dat")};
+    int progress = -1;
+    int steps = 0;
     QTimer::singleShot(5, [&] {
+        auto* transfer = qobject_cast<CommProgressDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(transfer, nullptr);
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&transfer, &escape);
+        QApplication::sendEvent(transfer, &escape);
+        QObject::connect(transfer, &QDialog::finished, [&, transfer] {
+            progress = transfer->progressBar()->value();
+            steps = transfer->stepCount();
+        });
     });
-    EXPECT_EQ(transfer.exec(), QDialog::Rejected);
-    EXPECT_LT(transfer.progressBar()->value(), transfer.stepCount());
+    runCommand(ID_BACKUP_PARAMS);
+    EXPECT_LT(progress, steps);
     EXPECT_EQ(contentOf(file("keep.dat")), "precious\r\n");
-    app->sensorComm().setCompletionTarget(frame, WM_COMM_COMPLETE);
-    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
+    // The page on show has the link again and reads anew.
+    EXPECT_TRUE(waitForStatus("Done"));
 }
 
 TEST_F(TransferWindow, TheLogPageRefillsClearsAndSavesWithCrLf) {
@@ -195,6 +208,7 @@ TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
     start(2);  // type 1, version 0A1819
     app->sensorComm().getLog()->clear();
     QString reply, single;
+    std::vector<std::string> logWhileOpen{"not read"};
     QTimer::singleShot(10, [&] {
         auto* manual = qobject_cast<ManualCommDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(manual, nullptr);
@@ -213,11 +227,12 @@ TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
         }
         EXPECT_FALSE(frame->busy());
         EXPECT_EQ(sensor->framesReceived(), frames);
+        logWhileOpen = app->sensorComm().getLog()->lines();
         manual->accept();
     });
     runCommand(ID_MANUAL_COMM);
     EXPECT_EQ(reply, "30,41,31,38,31,39,0D");
-    EXPECT_TRUE(app->sensorComm().getLog()->lines().empty());
+    EXPECT_TRUE(logWhileOpen.empty());
     QStringList refusals = installation->prompter.shown.mid(installation->prompter.shown.size() - 3);
     EXPECT_EQ(refusals, (QStringList{"\"VA\" is not a byte in hexadecimal (one or two of the digits 0-9 and A-F). Nothing was sent.",
                                      "There is an empty byte between two commas. Nothing was sent.",

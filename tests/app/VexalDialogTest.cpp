@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "app/CommandIds.h"
@@ -68,12 +72,56 @@ TEST(VexalDialog, ADisplayThatStopsAnsweringShowsStars) {
 
 TEST(VexalDialog, ClosingWaitsForTheOutstandingRequest) {
     VexalWindow window;
-    VexalDialog* dialog = window.open();
+    QPointer<VexalDialog> dialog = window.open();
     window.display()->setFault(SimulatedVexalDisplay::Fault::Silent);  // each read now waits out its time-out
     ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog->busy(); }, 1000));
     dialog->closeDialog();
-    EXPECT_FALSE(dialog->busy());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->polling());
+    EXPECT_TRUE(dialog->busy());  // it goes once the read under way has completed
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog.isNull(); }, 2000));
     EXPECT_EQ(VexalDialog::showInstance(0), nullptr);
+}
+
+TEST(VexalDialog, EscapeClosesItLikeTheCloseButtonAndTheMenuOpensItAgain) {
+    VexalWindow window;
+    QPointer<VexalDialog> dialog = window.open();
+    ASSERT_TRUE(dialog);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &escape);
+    EXPECT_FALSE(dialog->polling());
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog.isNull(); }, 2000));  // its port is free again
+    VexalDialog* again = window.open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_TRUE(again->polling());
+    int reads = window.display()->readsAnswered();
+    EXPECT_TRUE(AppInstallation::waitFor([&] { return window.display()->readsAnswered() > reads; }, 2000));
+}
+
+TEST(VexalDialog, ALostPortShowsOneMessageAtATimeAndPollingWaitsMeanwhile) {
+    VexalWindow window;
+    VexalDialog* dialog = window.open();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return window.display()->readsAnswered() > 0; }, 1000));
+    int shown = 0;
+    int nested = 0;
+    int pollsWhileShown = 0;
+    bool inBox = false;
+    window.installation.prompter.onMessage = [&](const QString&) {
+        if (inBox) ++nested;
+        inBox = true;
+        ++shown;
+        int requests = dialog->requestsMade();
+        QTest::qWait(40);  // the user reads the box; timers and the worker go on
+        pollsWhileShown += dialog->requestsMade() - requests;
+        inBox = false;
+    };
+    window.display()->setFault(SimulatedVexalDisplay::Fault::Vanish);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return shown >= 4; }, 5000));
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(pollsWhileShown, 0);
+    window.installation.prompter.onMessage = nullptr;
 }
 
 TEST(VexalDialog, WithoutAPortTheDialogShowsStarsAndNeverPolls) {
@@ -81,6 +129,7 @@ TEST(VexalDialog, WithoutAPortTheDialogShowsStarsAndNeverPolls) {
     VexalDialog* dialog = window.open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->polling());
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return !window.installation.prompter.shown.isEmpty(); }));
     EXPECT_EQ(window.installation.prompter.shown.last(),
               "The serial port /dev/nonexistent-vexal cannot be opened (error 2).");
 }

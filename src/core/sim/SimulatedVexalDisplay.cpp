@@ -46,6 +46,11 @@ void SimulatedVexalDisplay::setFault(Fault fault) {
     fault_ = fault;
 }
 
+bool SimulatedVexalDisplay::vanished() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return fault_ == Fault::Vanish;
+}
+
 void SimulatedVexalDisplay::acknowledgeOnly(int count) {
     std::lock_guard<std::mutex> guard(lock_);
     acknowledgeLimit_ = count;

@@ -18,7 +18,8 @@ class SerialPort;
 // commands and "*<text>CR" for "RD", where the text is the position it shows.
 class SimulatedVexalDisplay : public SimulatedDevice {
 public:
-    enum class Fault { None, Silent, NoAcknowledge, WrongNode };
+    // Vanish: the port disappears, every port call fails with EIO.
+    enum class Fault { None, Silent, NoAcknowledge, WrongNode, Vanish };
 
     explicit SimulatedVexalDisplay(int node = 1);
 
@@ -40,7 +41,7 @@ public:
     Next takeByte(int hostBaud) override;
     void discardOutput() override;
     void setRtsAsserted(bool) override {}
-    bool vanished() const override { return false; }
+    bool vanished() const override;
     bool wireTime() const override { return false; }
     void waitForOutput(Clock::time_point until, unsigned long long version) override;
     void wakeWaiters() override;
