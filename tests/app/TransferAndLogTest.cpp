@@ -142,7 +142,9 @@ TEST_F(TransferWindow, ARestoreEndsWithTheStoreCommandAndChecksIt) {
     sensor->setFault(SimFault::UnplugOnStore);
     installation->prompter.files = {file("good.dat")};
     runCommand(ID_RESTORE_PARAMS);
-    EXPECT_EQ(installation->prompter.shown.last(), "Unable to write sensor field E.");
+    EXPECT_TRUE(installation->prompter.shown.last().startsWith(
+        "Unable to write sensor field E.\nFields written to the sensor: D, A, L, U, S, P, Z, N, M. None of them was stored."))
+        << installation->prompter.shown.last().toStdString();
 }
 
 TEST_F(TransferWindow, AnUnknownTypeIsRefusedAtOnce) {
