@@ -365,27 +365,20 @@ bool OutputSetupPage::checkEntries(NewOffset* newOffset) {
         newOffset->calculated = true;
         newOffset->millimetres = offset.getOffset();
     }
-    // An offset that must be converted anew has to fit the field at the resolution written.
-    int resolution = getComboItemData(resolution_);
-    if ((offsetEdited_ || resolution != resolutionRead_) && !FieldCatalogue::offsetFits(offset_, resolution * 0.001, multiplierBits_)) {
-        prompter_.message(MainWindowMessages::mainWindowWidget(),
-                          QString::fromStdString(TextFormat::format(text(352).toStdString(), {offset_})));
-        return false;
-    }
+    if (!offsetFits(*newOffset)) return false;
     if (parityRead_ == 0 && radios_[1022]->isChecked() && prompter_.yesNo(this, text(264)) == Prompter::No) return false;
     if (modeBitRead_ == 0 && modeValue == 1 && prompter_.yesNo(this, text(265)) == Prompter::No) return false;
     return true;
 }
 
-// "N" carries 24-bit counts: an offset that does not fit at the new resolution (and the
-// multiplier) would reach the sensor cut to its low 24 bits.
+// An offset that must be converted anew (a new one, or the one read at a new resolution) has
+// to fit the 24 bits of "N"; otherwise it would reach the sensor cut to its low bits.
 bool OutputSetupPage::offsetFits(const NewOffset& newOffset) {
-    int resolutionChosen = getComboItemData(resolution_);
-    if (!newOffset.calculated && resolutionChosen == resolutionRead_) return true;  // the count read goes back
+    int resolution = getComboItemData(resolution_);
+    bool edited = newOffset.calculated || offsetEdited_;
+    if (!edited && resolution == resolutionRead_) return true;  // the count read goes back as it was
     double millimetres = newOffset.calculated ? newOffset.millimetres : offset_;
-    static const int kMultiplier[] = {1, 2, 4, 8};
-    double counts = std::trunc(millimetres / (resolutionChosen * 0.001)) * kMultiplier[multiplierBits_ >> 6];
-    if (counts >= -8388608.0 && counts <= 8388607.0) return true;
+    if (FieldCatalogue::offsetFits(millimetres, resolution * 0.001, multiplierBits_)) return true;
     prompter_.message(MainWindowMessages::mainWindowWidget(),
                       QString::fromStdString(TextFormat::format(text(310).toStdString(),
                                                                 {QString::asprintf("%.3f", millimetres).toStdString(),
@@ -411,7 +404,6 @@ void OutputSetupPage::apply() {
         showStatus(311);
         return;
     }
-    if (!offsetFits(newOffset)) return;
     if (newOffset.calculated) {
         offset_ = newOffset.millimetres;
         offsetEdited_ = true;

@@ -197,7 +197,8 @@ TEST_F(PageWindow, AnOffsetTheFieldCannotHoldIsRefused) {
     });
     outputPage()->apply();
     EXPECT_EQ(installation->prompter.shown.last(),
-              "An offset of 51000.000 mm does not fit the sensor's offset field at the chosen resolution. Nothing was written.");
+              "The zero offset of 51000.000 mm does not fit the sensor's 24-bit count at the chosen resolution, so nothing "
+              "was written. Choose a coarser resolution, or correct row \"Zero Offset\" on the factory parameters page.");
     EXPECT_TRUE(transmitted().empty());
 }
 
