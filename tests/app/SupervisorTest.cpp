@@ -8,6 +8,7 @@
 #include "app/CommandIds.h"
 #include "app/StatusBarLed.h"
 #include "core/comm/SensorComm.h"
+#include "core/platform/TimeScale.h"
 
 namespace veltrano {
 
@@ -150,6 +151,12 @@ TEST_F(ConnectedApp, ClosingSwitchesTheSensorOffAndDetachesTheWindow) {
 }
 
 TEST(Supervisor, ManualPowerWakesTheSensorTheUserSwitchesOn) {
+    // The sensor takes a wake-up frame only in its first 500 ms after power-up: at a fiftieth of
+    // real time a loaded machine may not send one that soon, so this test runs at a fifth.
+    TimeScale::setFactor(0.2);
+    struct ScaleBack {
+        ~ScaleBack() { TimeScale::setFactor(0.02); }
+    } scaleBack;
     AppInstallation installation("ManualPowerMode=1\n");
     auto app = installation.makeApp();
     installation.prompter.onMessage = [&](const QString& text) {
