@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, if any are missing.
-# Runs unattended; uses sudo when not run as root.
+# Installs the Debian 12 packages the build and the tests need, if any are missing, and the
+# German locale the tests also run in. Runs unattended; uses sudo when not run as root.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-serialport-dev)
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-serialport-dev locales)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# A decimal comma must never reach frames, files or settings: the tests run under de_DE too.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  "${as_root[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
+fi

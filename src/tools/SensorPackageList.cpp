@@ -1,9 +1,9 @@
 #include "SensorPackageList.h"
 
-#include <cstdlib>
 #include <iterator>
 
 #include "core/config/RegistryConfig.h"
+#include "core/text/NumberText.h"
 
 namespace veltrano {
 
@@ -13,8 +13,9 @@ SensorPackageList::SensorPackageList() {
         std::string key = std::string(RegistryConfig::kProductKey) + "\\Package Parameters\\Package" + std::to_string(n);
         if (config.setStorage(key.c_str(), 0) != 1) break;
         auto package = std::make_unique<SensorPackage>();
-        package->seDistance = std::atof(config.getValue("SEDistance", std::string()).c_str());
-        package->inactiveZone = std::atof(config.getValue("InactiveZone", std::string()).c_str());
+        // The C library's atof in the C form: the settings mean the same on every desktop.
+        package->seDistance = NumberText::atof(config.getValue("SEDistance", std::string()));
+        package->inactiveZone = NumberText::atof(config.getValue("InactiveZone", std::string()));
         packages_[config.getValue("Name", std::string())] = std::move(package);
     }
 }

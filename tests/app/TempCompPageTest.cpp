@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "core/platform/SystemError.h"
 #include "core/files/TempCompTable.h"
 #include "pages/TempCompDataPage.h"
 #include "pages/TempCompPage.h"
@@ -101,7 +102,7 @@ TEST(TempCompPage, BadFilesAreReportedAndChangeNothing) {
     EXPECT_EQ(window.installation.prompter.shown.last(), "The file is not a temperature compensation table.");
     window.installation.prompter.files = {window.path("missing.csv")};
     window.page->readFromFile();
-    EXPECT_EQ(window.installation.prompter.shown.last(), "The file " + window.path("missing.csv") + " cannot be opened (error 2).\nThe system says: No such file or directory.");
+    EXPECT_EQ(window.installation.prompter.shown.last(), "The file " + window.path("missing.csv") + " cannot be opened (error 2).\nThe system says: " + QString::fromStdString(SystemError::text(ENOENT)) + ".");
     EXPECT_EQ(window.cell(0, 1), "12.5");
 }
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "PageWindow.h"
+#include "core/platform/SystemError.h"
 #include "app/CommandIds.h"
 #include "core/files/BackupFile.h"
 #include "files/CommProgressDialog.h"
@@ -115,7 +116,7 @@ TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
     }
     installation->prompter.files = {file("missing.dat")};
     runCommand(ID_RESTORE_PARAMS);
-    EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).\nThe system says: No such file or directory.");
+    EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).\nThe system says: " + QString::fromStdString(SystemError::text(ENOENT)) + ".");
     // A pipe nobody writes to is refused at once instead of blocking the window.
     ASSERT_EQ(::mkfifo(file("pipe.dat").toLocal8Bit().constData(), 0644), 0);
     installation->prompter.files = {file("pipe.dat")};

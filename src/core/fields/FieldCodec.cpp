@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "../comm/HexValue.h"
+#include "FieldCatalogue.h"
 
 namespace veltrano {
 
@@ -101,7 +102,7 @@ std::string FieldCodec::encodeResolution(int micrometres) {
 
 std::string FieldCodec::encodeGradient(double metresPerSecond) {
     char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%06d", static_cast<int>(metresPerSecond * 100.0));
+    std::snprintf(buffer, sizeof buffer, "%06d", FieldCatalogue::truncatedToInt(metresPerSecond * 100.0).value_or(0));
     return buffer;
 }
 

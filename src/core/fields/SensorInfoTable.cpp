@@ -1,7 +1,6 @@
 #include "SensorInfoTable.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "../comm/HexValue.h"
 #include "../text/TextFormat.h"
@@ -16,11 +15,7 @@ std::string upper(std::string text) {
     return text;
 }
 
-std::string printed(const char* pattern, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    return buffer;
-}
+std::string printed(const char* pattern, double value) { return TextFormat::format(pattern, {value}); }
 
 std::string part(const std::string& text, size_t from, size_t count) {
     return from < text.size() ? text.substr(from, count) : std::string();

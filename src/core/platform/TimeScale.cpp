@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "../text/NumberText.h"
+
 namespace veltrano {
 
 namespace {
@@ -18,9 +20,7 @@ void TimeScale::setFactor(double factor) {
 void TimeScale::loadFromEnvironment() {
     const char* text = std::getenv("VELTRANO_TIME_SCALE");
     if (!text) return;
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end != text && value > 0.0) setFactor(value);
+    if (auto value = NumberText::parseDecimal(text)) setFactor(*value);
 }
 
 std::chrono::microseconds TimeScale::scaled(std::chrono::microseconds duration) {

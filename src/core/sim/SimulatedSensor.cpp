@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "../platform/TimeScale.h"
+#include "../text/NumberText.h"
 #include "SensorFactoryValues.h"
 #include "SimulatedDevicePort.h"
 
@@ -272,7 +273,7 @@ uint8_t SimulatedSensor::streamByte(long long index) const {
 double SimulatedSensor::magnetAt(Clock::time_point t) const {
     if (heldMagnet_) return *heldMagnet_;
     const std::string& length = working_.count('L') ? working_.at('L') : std::string("  1000");
-    double stroke = length.size() > 2 ? std::strtod(length.c_str() + 2, nullptr) : 1000.0;
+    double stroke = length.size() > 2 ? NumberText::atof(length.substr(2)) : 1000.0;
     double seconds = std::chrono::duration<double>(t - epoch_).count();
     return stroke * (0.5 + 0.4 * std::sin(2.0 * M_PI * seconds / 6.0));
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../text/NumberText.h"
+#include "../text/TextFormat.h"
 #include "SimulatedDevicePort.h"
 
 namespace veltrano {
@@ -114,14 +116,13 @@ void SimulatedVexalDisplay::handleFrame(const std::string& frame) {
         return;
     }
     if (command == "RD") {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", position_());
+        std::string text = TextFormat::printf("%.1f", position_());
         ++reads_;
-        answer(std::string("*") + text);
+        answer("*" + text);
         return;
     }
     if (command.rfind("SXTSSI", 0) == 0) code_ = command.substr(6);
-    else if (command.rfind("SXB", 0) == 0) dataBits_ = std::atoi(command.c_str() + 3);
+    else if (command.rfind("SXB", 0) == 0) dataBits_ = static_cast<int>(NumberText::atof(command.substr(3)));
     else if (command.rfind("SPR", 0) == 0) resolution_ = command.substr(3);
     answer("*");
 }

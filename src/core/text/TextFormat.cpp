@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../platform/CNumberFormat.h"
+
 namespace veltrano {
 
 namespace {
@@ -60,6 +62,7 @@ std::string formatOne(const std::string& directive, char conversion, const Forma
 }  // namespace
 
 std::string TextFormat::format(const std::string& pattern, const std::vector<FormatArg>& args) {
+    CNumberFormat numbers;
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -105,6 +108,7 @@ std::string TextFormat::format(const std::string& pattern, const std::vector<For
 }
 
 std::string TextFormat::printf(const char* pattern, ...) {
+    CNumberFormat numbers;
     va_list args;
     va_start(args, pattern);
     va_list copy;
