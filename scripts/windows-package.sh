@@ -35,8 +35,11 @@ as_root=()
 log() { printf '\n== %s\n' "$*"; }
 
 install_packages() {
-  local packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb dpkg-dev xz-utils perl
-                  cmake ninja-build qt6-base-dev qt6-base-dev-tools)
+  scripts/install-deps.sh  # what the native build needs: its compiler, CMake, Debian's Qt (the host tools)
+  # The cross compiler, GoogleTest's source, wine, NSIS; Xvfb, xwininfo and ImageMagick's import
+  # for scripts/windows/try-installer.sh.
+  local packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis dpkg-dev xz-utils perl qt6-base-dev-tools
+                  xvfb x11-utils imagemagick)
   local missing=()
   for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
