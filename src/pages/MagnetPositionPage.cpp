@@ -1,5 +1,6 @@
 #include "MagnetPositionPage.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -31,17 +32,34 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter) : prompter_(prompter)
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setControlId(caption_, 1060);
-    positionBox_ = new ColorableTextBox(this);
+    auto* positionField = new QFrame(this);
+    positionField->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    positionField->setAutoFillBackground(true);
+    QPalette black = positionField->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    positionField->setPalette(black);
+    positionField->setMinimumHeight(120);
+    positionBox_ = new ColorableTextBox(positionField);
     setControlId(positionBox_, 1061);
-    positionBox_->foreColor(0x0000FF00);  // green
-    positionBox_->backColor(0x00000000);  // on black
+    unitBox_ = new ColorableTextBox(positionField);
     QFont big(QStringLiteral("Arial"));
     big.setPointSize(48);
     positionBox_->setFont(big);
-    positionBox_->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    positionBox_->setMinimumHeight(120);
-    // A new number must only repaint the box, not lay the page out again.
-    positionBox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    big.setPointSize(24);
+    unitBox_->setFont(big);
+    for (ColorableTextBox* box : {positionBox_, unitBox_}) {
+        box->foreColor(0x0000FF00);  // green
+        box->backColor(0x00000000);  // on black
+        // A new number must only repaint the box, not lay the page out again.
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+    // The number ends in the middle of the field, its unit follows it.
+    positionBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    unitBox_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* fieldLayout = new QHBoxLayout(positionField);
+    fieldLayout->setSpacing(16);
+    fieldLayout->addWidget(positionBox_, 1);
+    fieldLayout->addWidget(unitBox_, 1);
     positionBox_->setText(kNoPosition);
     trend_ = new PositionTrend(this);
     note_ = new QPlainTextEdit(this);
@@ -54,7 +72,7 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter) : prompter_(prompter)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(caption_);
-    layout->addWidget(positionBox_, 3);
+    layout->addWidget(positionField, 3);
     layout->addWidget(trend_, 2);
     layout->addWidget(note_, 1);
     auto period = std::max<long long>(10, TimeScale::scaledMs(kSamplePeriodMs).count() / 1000);
@@ -70,10 +88,12 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter) : prompter_(prompter)
 
 void MagnetPositionPage::setupTranslationMap() {
     addToTranslationMap(caption_, 262);
+    addToTranslationMap(unitBox_, 141);
     addToTranslationMap(note_, 263);
 }
 
 QString MagnetPositionPage::displayedText() const { return positionBox_->text(); }
+QString MagnetPositionPage::displayedUnit() const { return unitBox_->text(); }
 
 bool MagnetPositionPage::requestPending() const { return linkOwnership() && linkOwnership()->outstandingFor(this); }
 

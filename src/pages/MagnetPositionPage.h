@@ -34,6 +34,7 @@ public:
     bool leaving() const override { return phase_ == Phase::Leaving; }
 
     QString displayedText() const;
+    QString displayedUnit() const;
     int step() const { return step_; }
     bool streaming() const { return phase_ == Phase::Streaming; }
     bool starting() const { return phase_ == Phase::Starting; }
@@ -74,6 +75,7 @@ private:
     Phase phase_ = Phase::Idle;
     int step_ = 0;
     ColorableTextBox* positionBox_;
+    ColorableTextBox* unitBox_;
     QLabel* caption_;
     QPlainTextEdit* note_;
     PositionTrend* trend_;

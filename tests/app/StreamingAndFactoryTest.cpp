@@ -67,6 +67,8 @@ TEST_F(StreamingWindow, ThePageStreamsTheMagnetAndLeavingRestoresTheWord) {
     sensor->holdMagnetAt(100.0);
     ASSERT_TRUE(showsPosition("102.0"));
     EXPECT_GT(magnetPage()->trend()->sampleCount(), 1u);
+    EXPECT_EQ(magnetPage()->displayedUnit(), "mm");
+    EXPECT_EQ(magnetPage()->trend()->timeAxisLabels(), QStringList({"-10 s", "-8 s", "-6 s", "-4 s", "-2 s", "0 s"}));
     leaveToInformationPage();
     EXPECT_EQ(sensor->storedField('D'), "1A0019");
     EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::SetUp);
