@@ -151,7 +151,12 @@ void MainFrame::retranslate() {
     refreshButton_->setText(text(166));
     menu_->retranslate();
     statusBar_->retranslate();
-    if (lastSupervisorMessage_) statusBar_->setMessage(text(lastSupervisorMessage_));
+    if (lastSupervisorMessage_) {
+        statusBar_->setMessage(text(lastSupervisorMessage_));
+    } else if (statusBar_->message() == pageStatusShown_) {
+        pageStatusShown_ = pageStatus_.render();
+        statusBar_->setMessage(pageStatusShown_);
+    }
 }
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -275,9 +280,11 @@ void MainFrame::onSetBusy(int on) {
 
 void MainFrame::updateBusy() { busyFilter_->setBusy(postedBusy_ || taskBusy_); }
 
-void MainFrame::onSetStatus(const QString& text) {
+void MainFrame::onSetStatus(const StatusText& text) {
     lastSupervisorMessage_ = 0;
-    statusBar_->setMessage(text);
+    pageStatus_ = text;
+    pageStatusShown_ = text.render();
+    statusBar_->setMessage(pageStatusShown_);
 }
 
 void MainFrame::onSetLed(int state) { statusBar_->setLed(state); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MainFrameLayout.h"
+#include "pages/StatusText.h"
 #include "pages/LinkOwnership.h"
 #include "pages/LinkParty.h"
 
@@ -77,7 +78,7 @@ public:
 
 public slots:
     void onSetBusy(int on);
-    void onSetStatus(const QString& text);
+    void onSetStatus(const veltrano::StatusText& text);
     void onSetLed(int state);
     void onCommLost();
     void onEstablishComm();
@@ -160,6 +161,8 @@ private:
     bool closeAllowed_ = false;
     bool closed_ = false;
     int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch
+    StatusText pageStatus_;  // the page's last status text, and how it was shown
+    QString pageStatusShown_;
     PortOpener* vexalOpener_ = nullptr;
     CommHost* vexalHost_ = nullptr;
 };

@@ -98,7 +98,7 @@ QString MagnetPositionPage::displayedUnit() const { return unitBox_->text(); }
 bool MagnetPositionPage::requestPending() const { return linkOwnership() && linkOwnership()->outstandingFor(this); }
 
 void MagnetPositionPage::status(int stringId) {
-    setStatusText(LanguageManager::instance().string(stringId));
+    setStatusText(stringId);
     postStatusText();
 }
 
@@ -207,8 +207,7 @@ void MagnetPositionPage::startFailed() {
     stopSequence();
     char field = step_ == 3 ? 'A' : 'D';
     int messageId = step_ == 1 || step_ == 2 ? 170 : 123;
-    setStatusText(QString::fromStdString(TextFormat::format(LanguageManager::instance().string(messageId).toStdString(),
-                                                            {static_cast<long long>(field)})));
+    setStatusText(messageId, {static_cast<long long>(field)});
     postStatusText();
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "StatusText.h"
+
 namespace veltrano {
 
 namespace {
@@ -17,12 +19,15 @@ void post(const char* slot, Args... args) {
 }
 }  // namespace
 
-void MainWindowMessages::setMainWindow(QObject* window) { g_mainWindow = window; }
+void MainWindowMessages::setMainWindow(QObject* window) {
+    qRegisterMetaType<StatusText>();
+    g_mainWindow = window;
+}
 QObject* MainWindowMessages::mainWindow() { return g_mainWindow.data(); }
 QWidget* MainWindowMessages::mainWindowWidget() { return qobject_cast<QWidget*>(g_mainWindow.data()); }
 
 void MainWindowMessages::postBusy(int on) { post("onSetBusy", Q_ARG(int, on)); }
-void MainWindowMessages::postStatus(const QString& text) { post("onSetStatus", Q_ARG(QString, text)); }
+void MainWindowMessages::postStatus(const StatusText& text) { post("onSetStatus", Q_ARG(veltrano::StatusText, text)); }
 void MainWindowMessages::postLed(int state) { post("onSetLed", Q_ARG(int, state)); }
 void MainWindowMessages::postCommLost() { post("onCommLost"); }
 void MainWindowMessages::postEstablishComm() { post("onEstablishComm"); }

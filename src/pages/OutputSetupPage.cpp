@@ -307,8 +307,7 @@ void OutputSetupPage::onCommComplete(int result) {
 void OutputSetupPage::fail(int stringId, char field) {
     setBusyCursor(0);
     stopSequence();
-    setStatusText(QString::fromStdString(TextFormat::format(text(stringId).toStdString(),
-                                                            {static_cast<long long>(static_cast<unsigned char>(field))})));
+    setStatusText(stringId, {static_cast<long long>(static_cast<unsigned char>(field))});
     postStatusText();
 }
 

@@ -110,8 +110,7 @@ void SensorInfoPage::onCommComplete(int result) {
     } else {
         setBusyCursor(0);
         stopSequence();
-        setStatusText(QString::fromStdString(
-            TextFormat::format(catalogueText(123), {static_cast<long long>(static_cast<unsigned char>(field))})));
+        setStatusText(123, {static_cast<long long>(static_cast<unsigned char>(field))});
     }
     setLinkLed(result);
     postStatusText();

@@ -86,15 +86,14 @@ void SensorPage::setBusyCursor(int on) {
     veltrano::setBusyCursor(on);
 }
 
-void SensorPage::postStatusText() { MainWindowMessages::postStatus(statusText_); }
+void SensorPage::postStatusText() { MainWindowMessages::postStatus(status_); }
 
 void SensorPage::showStatus(int stringId) {
-    auto text = LanguageManager::instance().text(stringId);
-    if (!text) {
-        statusText_.clear();
+    if (!LanguageManager::instance().text(stringId)) {
+        status_ = StatusText();
         return;
     }
-    statusText_ = *text;
+    status_ = StatusText(CatalogueMessage(stringId));
     postStatusText();
 }
 

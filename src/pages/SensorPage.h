@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "LinkParty.h"
+#include "StatusText.h"
 #include "contracts/BaseDialog.h"
 
 namespace veltrano {
@@ -37,7 +38,7 @@ public:
 
     SensorComm* comm() const { return comm_; }
     LinkOwnership* linkOwnership() const { return link_; }
-    const QString& statusText() const { return statusText_; }
+    QString statusText() const { return status_.render(); }
     const QString& dataString() const { return dataString_; }
     void setDataString(const QString& text) { dataString_ = text; }
 
@@ -55,7 +56,11 @@ signals:
     void leaveFinished();
 
 protected:
-    void setStatusText(const QString& text) { statusText_ = text; }
+    void setStatusText(const QString& text) { status_ = StatusText(text); }
+    // A catalogue text with its arguments: it follows a change of language.
+    void setStatusText(int stringId, std::vector<FormatArg> args = {}) {
+        status_ = StatusText(CatalogueMessage(stringId, std::move(args)));
+    }
 
     // The page's sequence: starting one ends the one before it.
     void startSequence();
@@ -77,7 +82,7 @@ private:
 
     SensorComm* comm_ = nullptr;
     LinkOwnership* link_ = nullptr;
-    QString statusText_;
+    StatusText status_;
     QString dataString_;
     unsigned sequence_ = 0;
     bool sequenceRunning_ = false;

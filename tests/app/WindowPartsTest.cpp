@@ -189,8 +189,10 @@ TEST(MainMenu, ALanguageSwitchAlsoRedecodesTheInformationShown) {
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(AppInstallation::waitFor([&] { return table->item(17, 1)->text() == "0003E8"; }));
     EXPECT_EQ(table->item(0, 1)->text(), "25 Bit, Binary Code");
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->statusBar()->message() == "Done"; }));
     frame->onCommand(ID_LANGUAGE_2);
     EXPECT_EQ(table->item(0, 1)->text(), "25 Bit, Binärcode");
+    EXPECT_EQ(frame->statusBar()->message(), "Fertig");  // the page's last status follows too
     EXPECT_EQ(table->item(0, 0)->text(), "Datenformat");
     frame->onCommand(ID_LANGUAGE_1);
 }
