@@ -128,11 +128,19 @@ void MainFrame::createNavigationList() {
                                          QString(), navList_);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    // Only a click switches pages; moving the selection with the keys does not.
     connect(navList_, &QListWidget::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || index.row() == currentPage_) return;
         selectPage(index.row());
     });
+    // The keys that move the highlight show its page too, once the list has moved it. (Taking
+    // the focus also makes an item current, and that must not start a page before the sensor
+    // answers.)
+    navList_->installEventFilter(this);
+}
+
+void MainFrame::showHighlightedPage() {
+    int row = navList_->currentRow();
+    if (row >= 0 && row != currentPage_) selectPage(row);
 }
 
 void MainFrame::createPages() {
@@ -161,6 +169,8 @@ void MainFrame::retranslate() {
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) layoutClient();
+    if (watched == navList_ && event->type() == QEvent::KeyPress)
+        QMetaObject::invokeMethod(this, [this] { showHighlightedPage(); }, Qt::QueuedConnection);
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -98,6 +98,7 @@ private:
     void readFeatureFlags();
     SensorPage* makePage(int index);
     void createNavigationList();
+    void showHighlightedPage();
     void createPages();
     void layoutClient();
     void retranslate();

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 
 #include "CommandIds.h"
+#include "MenuMnemonics.h"
 #include "contracts/BaseMenu.h"
 #include "contracts/LanguageManager.h"
 
@@ -54,7 +55,21 @@ QAction* MainMenu::addItem(BaseMenu* popup, int stringId, int commandId) {
 
 void MainMenu::retranslate() {
     const auto& language = LanguageManager::instance();
-    for (const auto& [action, id] : textIds_) action->setText(language.string(id));
+    // Mnemonics are unique per level: the bar's titles and exit item, then each popup's items.
+    std::vector<QList<QAction*>> levels{bar_->actions()};
+    for (BaseMenu* popup : popups_) levels.push_back(popup->actions());
+    for (const auto& level : levels) {
+        std::vector<QAction*> entries;
+        QStringList texts;
+        for (QAction* action : level) {
+            auto found = textIds_.find(action);
+            if (found == textIds_.end()) continue;
+            entries.push_back(action);
+            texts << language.string(found->second);
+        }
+        QStringList marked = MenuMnemonics::assign(texts);
+        for (size_t i = 0; i < entries.size(); ++i) entries[i]->setText(marked[static_cast<int>(i)]);
+    }
 }
 
 QAction* MainMenu::action(int commandId) const {

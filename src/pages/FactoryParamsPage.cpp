@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "CellEditKeys.h"
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Platform.h"
@@ -78,6 +79,7 @@ FactoryParamsPage::FactoryParamsPage(Prompter& prompter) : prompter_(prompter) {
             table_->setItem(row, column, item);
         }
     table_->viewport()->installEventFilter(this);
+    table_->installEventFilter(this);
     apply_ = new QPushButton(QStringLiteral("Apply Changes"), this);
     setControlId(apply_, 1037);
     apply_->setEnabled(false);
@@ -117,7 +119,29 @@ bool FactoryParamsPage::eventFilter(QObject* watched, QEvent* event) {
         QModelIndex index = table_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         clickCell(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1);
     }
+    if (watched == table_ && !editor_ && CellEditKeys::startsEdit(event) && table_->currentRow() >= 0) {
+        clickCell(table_->currentRow(), 1);
+        return true;
+    }
     return SensorPage::eventFilter(watched, event);
+}
+
+void FactoryParamsPage::onEditKey(CellEditKeys::Action action) {
+    int row = editRow_;
+    if (action == CellEditKeys::Cancel) {
+        delete editor_;
+        editor_ = nullptr;
+    } else {
+        endEdit();
+    }
+    int next = row + (action == CellEditKeys::Next ? 1 : action == CellEditKeys::Previous ? -1 : 0);
+    table_->setFocus();
+    if (next < 0 || next >= rowCount_) {  // past the last value: on to the next control
+        focusNextPrevChild(action == CellEditKeys::Next);
+        return;
+    }
+    table_->setCurrentCell(next, 1);
+    if (next != row) clickCell(next, 1);
 }
 
 void FactoryParamsPage::clickCell(int row, int column) {
@@ -132,6 +156,7 @@ void FactoryParamsPage::clickCell(int row, int column) {
     editor_->show();
     editor_->setFocus();
     editor_->selectAll();
+    CellEditKeys::watch(editor_, [this](CellEditKeys::Action action) { onEditKey(action); });
 }
 
 void FactoryParamsPage::endEdit() {

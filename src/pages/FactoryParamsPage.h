@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "CellEditKeys.h"
 #include "SensorPage.h"
 
 class QLineEdit;
@@ -44,6 +45,7 @@ private:
     void retranslateTable();
     void setValue(int row, const QString& text);
     void endEdit();
+    void onEditKey(CellEditKeys::Action action);
     void decode(char field, const std::string& reply);
     bool checkRows();
     bool refuseRow(int stringId, int row);

@@ -18,13 +18,22 @@ ManualCommDialog::ManualCommDialog(QWidget* parent, LinkOwnership* link, Prompte
     : BaseDialog(parent), link_(link), comm_(link->comm()), prompter_(prompter) {
     setWindowTitle(QStringLiteral("Manual Communications"));
     sendLabel_ = new QLabel(QStringLiteral("Send"), this);
+    sendHint_ = new QLabel(this);
     receiveLabel_ = new QLabel(QStringLiteral("Receive"), this);
+    asciiLabel_ = new QLabel(this);
     send_ = new QLineEdit(this);
     receive_ = new QLineEdit(this);
     receive_->setReadOnly(true);
+    ascii_ = new QLineEdit(this);
+    ascii_->setReadOnly(true);
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    for (QLineEdit* box : {send_, receive_, ascii_}) box->setFont(fixed);
     execute_ = new QPushButton(QStringLiteral("Execute"), this);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
+    // Enter sends what was typed; the dialog closes with OK or Escape.
+    execute_->setDefault(true);
+    ok_->setAutoDefault(false);
     setControlId(sendLabel_, 1050);
     setControlId(send_, 1051);
     setControlId(receiveLabel_, 1052);
@@ -37,10 +46,14 @@ ManualCommDialog::ManualCommDialog(QWidget* parent, LinkOwnership* link, Prompte
     layout->addWidget(sendLabel_, 0, 0, 1, 2);
     layout->addWidget(send_, 1, 0);
     layout->addWidget(execute_, 1, 1);
-    layout->addWidget(receiveLabel_, 2, 0, 1, 2);
-    layout->addWidget(receive_, 3, 0);
-    layout->addWidget(ok_, 4, 0, 1, 2, Qt::AlignCenter);
+    layout->addWidget(sendHint_, 2, 0, 1, 2);
+    layout->addWidget(receiveLabel_, 3, 0, 1, 2);
+    layout->addWidget(receive_, 4, 0);
+    layout->addWidget(asciiLabel_, 5, 0, 1, 2);
+    layout->addWidget(ascii_, 6, 0);
+    layout->addWidget(ok_, 7, 0, 1, 2, Qt::AlignCenter);
     send_->setMinimumWidth(260);
+    sendHint_->setWordWrap(true);
     translate();
     send_->selectAll();
     send_->setFocus();
@@ -55,13 +68,22 @@ void ManualCommDialog::setupTranslationMap() {
     setTitleStringId(251);
     addToTranslationMap(sendLabel_, 248);
     addToTranslationMap(receiveLabel_, 249);
+    addToTranslationMap(sendHint_, 401);
+    addToTranslationMap(asciiLabel_, 402);
     addToTranslationMap(execute_, 250);
     addToTranslationMap(ok_, 241);
+}
+
+QString ManualCommDialog::asciiOf(const std::vector<uint8_t>& bytes) {
+    QString text;
+    for (uint8_t byte : bytes) text += byte >= 0x20 && byte < 0x7F ? QChar(byte) : QChar('.');
+    return text;
 }
 
 void ManualCommDialog::execute() {
     if (exchange_) return;  // one exchange at a time: the reply of the last is still to come
     receive_->clear();
+    ascii_->clear();
     if (send_->text().isEmpty()) return;
     // A token that is no byte would send a stray byte the sensor takes as the start of a frame.
     ByteText::Parsed parsed = ByteText::parse(send_->text().toStdString());
@@ -82,6 +104,7 @@ void ManualCommDialog::linkRequestComplete(RequestTicket ticket, int result) {
     std::vector<uint8_t> reply;
     if (result == 1) comm_->getRawReply(reply);  // 0: the link closed before the exchange ran
     receive_->setText(QString::fromStdString(ByteText::format(reply)));
+    ascii_->setText(asciiOf(reply));
     setBusyCursor(0);
 }
 

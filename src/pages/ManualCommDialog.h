@@ -16,8 +16,8 @@ class Prompter;
 class SensorComm;
 
 // Sends bytes typed as comma-separated hex to the sensor and shows every byte that comes
-// back, without framing, purging or logging. The main window hands it the link while it is
-// open; an exchange still out when it closes completes to nobody.
+// back, in hex and as ASCII, without framing, purging or logging. The main window hands it
+// the link while it is open; an exchange still out when it closes completes to nobody.
 class ManualCommDialog : public BaseDialog, public LinkParty {
     Q_OBJECT
 public:
@@ -29,7 +29,11 @@ public:
 
     QLineEdit* sendBox() const { return send_; }
     QLineEdit* receiveBox() const { return receive_; }
+    QLineEdit* asciiBox() const { return ascii_; }
+    QLabel* sendHint() const { return sendHint_; }
     QPushButton* executeButton() const { return execute_; }
+    // The bytes as text, a dot for each byte that is not printable ASCII.
+    static QString asciiOf(const std::vector<uint8_t>& bytes);
 
 private:
     void linkRequestComplete(RequestTicket ticket, int result) override;
@@ -39,9 +43,12 @@ private:
     Prompter& prompter_;
     RequestTicket exchange_ = 0;  // the exchange still out
     QLabel* sendLabel_;
+    QLabel* sendHint_;
     QLabel* receiveLabel_;
+    QLabel* asciiLabel_;
     QLineEdit* send_;
     QLineEdit* receive_;
+    QLineEdit* ascii_;
     QPushButton* execute_;
     QPushButton* ok_;
 };

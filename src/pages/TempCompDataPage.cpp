@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "CellEditKeys.h"
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
@@ -86,6 +87,7 @@ QTableWidget* TempCompDataPage::makeList(int columns) {
             list->setItem(row, column, item);
         }
     list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
     return list;
 }
 
@@ -112,6 +114,10 @@ void TempCompDataPage::fitColumns() {
 
 bool TempCompDataPage::eventFilter(QObject* watched, QEvent* event) {
     for (QTableWidget* list : {lookupList_, compensationList_}) {
+        if (watched == list && !editor_ && CellEditKeys::startsEdit(event) && list->currentRow() >= 0) {
+            clickCell(list, list->currentRow(), std::max(1, list->currentColumn()));
+            return true;
+        }
         if (watched != list->viewport()) continue;
         if (event->type() == QEvent::MouseButtonPress) {
             QModelIndex index = list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -138,6 +144,36 @@ void TempCompDataPage::clickCell(QTableWidget* list, int row, int column) {
     editor_->setFocus();
     editor_->selectAll();
     editorList_ = list;
+    CellEditKeys::watch(editor_, [this](CellEditKeys::Action action) { onEditKey(action); });
+}
+
+void TempCompDataPage::onEditKey(CellEditKeys::Action action) {
+    QTableWidget* list = editorList_;
+    int row = editRow_, column = editColumn_;
+    if (action == CellEditKeys::Cancel) {
+        delete editor_;
+        editor_ = nullptr;
+        editorList_ = nullptr;
+    } else {
+        commitCellEdit();
+    }
+    if (!list) return;
+    // Tab runs along the value cells row by row, column 0 being the row numbers.
+    int lastColumn = list->columnCount() - 1;
+    if (action == CellEditKeys::Next && ++column > lastColumn) {
+        column = 1;
+        ++row;
+    } else if (action == CellEditKeys::Previous && --column < 1) {
+        column = lastColumn;
+        --row;
+    }
+    list->setFocus();
+    if (row < 0 || row >= list->rowCount()) {  // past the last cell: on to the next control
+        focusNextPrevChild(action == CellEditKeys::Next);
+        return;
+    }
+    list->setCurrentCell(row, column);
+    if (action == CellEditKeys::Next || action == CellEditKeys::Previous) clickCell(list, row, column);
 }
 
 void TempCompDataPage::commitCellEdit() {

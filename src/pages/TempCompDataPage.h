@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "CellEditKeys.h"
 #include "SensorPage.h"
 #include "core/files/TempCompTable.h"
 #include "core/text/CatalogueMessage.h"
@@ -39,6 +40,7 @@ private:
     QTableWidget* makeList(int columns);
     void retranslateLists();
     void fitColumns();
+    void onEditKey(CellEditKeys::Action action);
     void showMessage(const CatalogueMessage& message);
     std::optional<CatalogueMessage> entryOfRow(int row, TempCompEntry* entry);
 

@@ -129,7 +129,7 @@ TEST(MainMenu, TypeOneSensorsGreyTheSensorCommands) {
 TEST(MainMenu, TheVexalEntryComesWithItsFlag) {
     Window window("EnableVexal=1\n");
     EXPECT_EQ(window.popup(1)->actions().size(), 3);
-    EXPECT_EQ(window.frame->menu()->action(ID_VEXAL_INTERFACE)->text(), "Vexal Interface");
+    EXPECT_EQ(window.frame->menu()->action(ID_VEXAL_INTERFACE)->text(), "&Vexal Interface");
 }
 
 TEST(MainMenu, ALanguageEntrySwitchesTheWholeWindowAndIsKept) {
@@ -138,7 +138,7 @@ TEST(MainMenu, ALanguageEntrySwitchesTheWholeWindowAndIsKept) {
     EXPECT_EQ(LanguageManager::instance().getCurrentLanguage(), 2);
     EXPECT_EQ(window.frame->navigationList()->item(0)->text(), "Sensorinformation");
     EXPECT_EQ(window.frame->refreshButton()->text(), "Aktualisieren");
-    EXPECT_EQ(window.frame->menu()->action(ID_EXIT)->text(), "Beenden");
+    EXPECT_EQ(window.frame->menu()->action(ID_EXIT)->text(), "&Beenden");
     EXPECT_EQ(window.frame->statusBar()->message(), "Verbindung aufgebaut");
     window.frame->onCommand(ID_LANGUAGE_8);  // not installed: nothing changes
     EXPECT_EQ(LanguageManager::instance().getCurrentLanguage(), 2);
