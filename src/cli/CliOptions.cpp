@@ -165,7 +165,8 @@ Commands:
                       without it, written values are lost when the sensor is switched off
   monitor [RATE] [N]  switch the sensor to its position stream and print the magnet position
                       in mm RATE times a second (default 3) until Ctrl-C, or N samples; the
-                      sensor is then put back into set-up mode with its configuration word
+                      sensor is then put back into set-up mode with its configuration word.
+                      Without a valid sample for 5 s it gives up (status 6)
   backup FILE         save every parameter of the sensor to FILE (an existing FILE is replaced
                       only when the backup is complete)
   restore FILE        write every parameter of FILE into the sensor, then command E; the whole
@@ -179,7 +180,8 @@ Options:
                       for the built-in simulated sensor of type 0, 1 or 2 (default: 1)
   --settings FILE     settings file with the firmware revision bounds and the port map
                       (default: $VELTRANO_SETTINGS, else the installed one)
-  --log FILE          save the communication log to FILE when done (also after a failure)
+  --log FILE          save the communication log to FILE when done (also after a failure);
+                      without it only the last lines are kept
   --no-connect        skip the wake-up (for raw exchanges with a sensor already awake)
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
                       extra-byte, slow, vanish, unplug-on-store
@@ -195,8 +197,11 @@ Examples:
 Exit status:
   0 done, 2 bad arguments, 3 port missing, busy or not configurable, 4 sensor did not
   answer, 5 sensor type unknown (check the firmware revision bounds in the settings),
-  6 a read failed, 7 the link failed (port gone), 8 a file cannot be read or written,
-  9 the restore file was refused (nothing was written to the sensor)
+  6 a read failed (or monitor got no valid sample for 5 s), 7 the link failed (port gone,
+  or a write or the store command did not go out), 8 a file cannot be read or written,
+  9 the restore file was refused (nothing was written to the sensor), 128 + N ended by
+  signal N (130 Ctrl-C, 143 SIGTERM; a command that changed the sensor puts it back first;
+  monitor as the last command ends with 0). A second signal ends the program at once.
 )";
 }
 

@@ -1,26 +1,21 @@
 #include "CliSession.h"
 
+#include "CliMonitor.h"
 #include "ExitCode.h"
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <thread>
 
 #include "core/config/RegistryConfig.h"
-#include "core/comm/HexValue.h"
-#include "core/fields/FieldCatalogue.h"
 #include "core/config/IniFile.h"
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/BackupFile.h"
 #include "core/files/FileMessage.h"
 #include "core/files/TransferSequence.h"
-#include "core/fields/FieldCodec.h"
 #include "core/fields/SensorInfoTable.h"
-#include "core/platform/TimeScale.h"
 #include "core/text/ByteText.h"
 #include "core/text/StringCatalogue.h"
 #include "core/serial/SerialPortLister.h"
@@ -29,10 +24,9 @@
 namespace veltrano::cli {
 
 namespace {
-// Far longer than the slowest request (a connect with two attempts takes about 4 s).
-constexpr std::chrono::milliseconds kCompletionTimeout{30000};
 constexpr int kAdHocPortNumber = PortMap::kHighestNumber;
-std::atomic<bool> g_stopRequested{false};
+// Without --log nothing reads the communication log: only its tail is kept.
+constexpr size_t kUnsavedLogLines = 1000;
 
 bool onlyListsPorts(const CliOptions& options) {
     for (const auto& step : options.steps)
@@ -50,16 +44,13 @@ CliSession::CliSession(CliOptions options, std::ostream& out, std::ostream& err)
     opener_ = std::make_unique<SystemPortOpener>(std::move(map));
     comm_ = std::make_unique<SensorComm>(*opener_, host_);
     comm_->setCompletionTarget(&waiter_, WM_COMM_COMPLETE);
+    if (options_.logFile.empty()) comm_->getLog()->setLineLimit(kUnsavedLogLines);
+    requests_ = std::make_unique<CliRequests>(*comm_, waiter_, host_, err_);
 }
 
 CliSession::~CliSession() {
     comm_.reset();
     if (!options_.settingsFile.empty()) RegistryConfig::setSettingsPathOverride(std::string());
-}
-
-int CliSession::fail(int code, const std::string& message) {
-    err_ << "veltrano-cli: " << message << "\n";
-    return code;
 }
 
 std::string CliSession::settingsHint() const {
@@ -110,7 +101,11 @@ int CliSession::run() {
         sensor->setFault(*fault);
     }
     result = openAndConnect(portNumber);
-    for (size_t i = 0; result == kExitOk && i < options_.steps.size(); ++i) result = runStep(options_.steps[i]);
+    size_t run = 0;
+    for (; result == kExitOk && run < options_.steps.size() && !requests_->stopped(); ++run) result = runStep(options_.steps[run]);
+    // A signal that ended monitor ends the run there: later commands do not run.
+    if (result == kExitOk && requests_->stopped() && run < options_.steps.size())
+        result = requests_->interrupted("before the remaining commands");
     comm_->closePort();
     int logResult = saveLog();
     return result != kExitOk ? result : logResult;
@@ -119,8 +114,8 @@ int CliSession::run() {
 int CliSession::openAndConnect(int portNumber) {
     if (comm_->openPort(portNumber, 1) != 1) return kExitPort;  // the message is already shown
     if (!options_.connect) return kExitOk;
-    comm_->requestConnect();
-    auto result = awaitCompletion();
+    auto result = requests_->await(comm_->requestConnect());
+    if (requests_->stopped()) return requests_->interrupted("while waking the sensor");
     if (!result) return fail(kExitSilent, "no answer from the link");
     if (*result == 1) return kExitOk;
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while waking the sensor; is it still connected?");
@@ -149,8 +144,6 @@ int CliSession::runStep(const CliStep& step) {
     return kExitUsage;
 }
 
-std::optional<int> CliSession::awaitCompletion() { return waiter_.wait(kCompletionTimeout); }
-
 int CliSession::listPorts() {
     auto ports = SerialPortLister::list(opener_->map());
     if (ports.empty()) out_ << "no serial ports found\n";
@@ -163,8 +156,8 @@ int CliSession::listPorts() {
 
 int CliSession::readFields(const std::vector<std::string>& fields) {
     for (const auto& field : fields) {
-        comm_->requestRead(static_cast<uint8_t>(field[0]));
-        auto result = awaitCompletion();
+        auto result = requests_->await(comm_->requestRead(static_cast<uint8_t>(field[0])));
+        if (requests_->stopped()) return requests_->interrupted("while reading field " + field);
         if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while reading field " + field);
         if (!result || *result != 1)
             return fail(kExitReadFailed, "reading field " + field + " failed (the communication log says why: --log FILE)");
@@ -174,8 +167,8 @@ int CliSession::readFields(const std::vector<std::string>& fields) {
 }
 
 int CliSession::writeField(const std::string& field, const std::string& data) {
-    comm_->requestWrite(static_cast<uint8_t>(field[0]), data);
-    auto result = awaitCompletion();
+    auto result = requests_->await(comm_->requestWrite(static_cast<uint8_t>(field[0]), data));
+    if (requests_->stopped()) return requests_->interrupted("while writing field " + field);
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while writing field " + field);
     if (!result || *result != 1) return fail(kExitUsage, "the write of field " + field + " was refused");
     out_ << "wrote " << field << " " << data << "\n";
@@ -186,8 +179,8 @@ int CliSession::store() {
     int type = comm_->getSensorType();
     if (type == 3) return fail(kExitUnknownType, "the store command of an unknown sensor type is not known");
     std::string command = type == 1 ? "E" : "C";
-    comm_->requestWrite(static_cast<uint8_t>(command[0]), "");
-    auto result = awaitCompletion();
+    auto result = requests_->await(comm_->requestWrite(static_cast<uint8_t>(command[0]), ""));
+    if (requests_->stopped()) return requests_->interrupted("while sending the store command");
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while sending the store command");
     if (!result) return fail(kExitLinkFailed, "no answer from the link");
     out_ << "stored (command " << command << ")\n";
@@ -195,8 +188,10 @@ int CliSession::store() {
 }
 
 int CliSession::rawExchange(const std::string& text) {
-    comm_->requestRawExchange(ByteText::parse(text).bytes);
-    if (!awaitCompletion()) return fail(kExitLinkFailed, "no answer from the link");
+    auto result = requests_->await(comm_->requestRawExchange(ByteText::parse(text).bytes));
+    if (requests_->stopped()) return requests_->interrupted("during the raw exchange");
+    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed during the raw exchange; is it still connected?");
+    if (!result) return fail(kExitLinkFailed, "no answer from the link");
     std::vector<uint8_t> reply;
     comm_->getRawReply(reply);
     out_ << (reply.empty() ? "(nothing received)" : ByteText::format(reply)) << "\n";
@@ -209,10 +204,10 @@ int CliSession::info() {
     std::map<int, std::string> values;
     const std::string& order = SensorInfoTable::readOrder();
     for (int step = 0; step < SensorInfoTable::readsFor(type); ++step) {
-        if (step) std::this_thread::sleep_for(TimeScale::scaledMs(100));  // the sensor's pace between reads
         char field = order[static_cast<size_t>(step)];
-        comm_->requestRead(static_cast<uint8_t>(field));
-        auto result = awaitCompletion();
+        if (step && !requests_->pause(100)) return requests_->interrupted("while reading the sensor");  // the sensor's pace
+        auto result = requests_->await(comm_->requestRead(static_cast<uint8_t>(field)));
+        if (requests_->stopped()) return requests_->interrupted("while reading the sensor");
         if (host_.linkLost()) return fail(kExitLinkFailed, std::string("the port failed while reading field ") + field);
         if (!result || *result != 1)
             return fail(kExitReadFailed, TextFormat::format(text(123), {static_cast<long long>(field)}));
@@ -232,8 +227,6 @@ int CliSession::info() {
     }
     return kExitOk;
 }
-
-void CliSession::requestStop() { g_stopRequested = true; }
 
 std::string CliSession::englishText(int id) { return StringCatalogue::english().text(id).value_or(""); }
 
@@ -278,8 +271,10 @@ int CliSession::restore(const std::string& path) {
 int CliSession::runTransfer(TransferSequence& sequence, const char* what) {
     using Kind = TransferSequence::Step::Kind;
     bool backup = std::string(what) == "backup";
+    std::string stopped = backup ? "during the backup; no file was written"
+                                 : "during the restore; nothing was stored, so the sensor starts with its stored values again";
     for (TransferSequence::Step step = sequence.start();;) {
-        if (step.pauseMs > 0) std::this_thread::sleep_for(TimeScale::scaledMs(step.pauseMs));
+        if (step.pauseMs > 0 && !requests_->pause(step.pauseMs) && step.kind != Kind::Finished) return requests_->interrupted(stopped);
         if (step.kind == Kind::Finished) return kExitOk;
         if (step.kind == Kind::Failed) {
             int status = host_.linkLost() || !backup ? kExitLinkFailed : kExitReadFailed;
@@ -287,90 +282,20 @@ int CliSession::runTransfer(TransferSequence& sequence, const char* what) {
         }
         if (sequence.storing()) err_ << what << ": store command " << step.field << "\n";
         else err_ << what << ": field " << step.field << " (" << sequence.fieldsDone() + 1 << "/" << sequence.fieldCount() << ")\n";
-        if (step.kind == Kind::Read) comm_->requestRead(static_cast<uint8_t>(step.field));
-        else comm_->requestWrite(static_cast<uint8_t>(step.field), step.data);
-        auto result = awaitCompletion();
+        RequestTicket ticket = step.kind == Kind::Read ? comm_->requestRead(static_cast<uint8_t>(step.field))
+                                                       : comm_->requestWrite(static_cast<uint8_t>(step.field), step.data);
+        // The store command that ends a restore is waited for even when a signal comes meanwhile.
+        auto result = requests_->await(ticket, sequence.storing() ? CliRequests::Wait::ToTheEnd : CliRequests::Wait::Interruptible);
+        if (!sequence.storing() && requests_->stopped()) return requests_->interrupted(stopped);
         int succeeded = result == 1 && !host_.linkLost() ? 1 : 0;
         step = sequence.advance(succeeded, comm_->getReply());
     }
 }
 
-bool CliSession::writeAndWait(char field, const std::string& data) {
-    comm_->requestWrite(static_cast<uint8_t>(field), data);
-    auto result = awaitCompletion();
-    return result && *result == 1 && !host_.linkLost();
-}
-
-// The same steps as the magnet position page: the word with the continuous-output flag,
-// stored, the sensor restarted at 38400 baud.
-int CliSession::startStream(int* configWord, bool* wordChanged) {
-    char store = FieldCatalogue::storeCommand(comm_->getSensorType());
-    if (store == 0) return fail(kExitUnknownType, "a sensor of unknown type has no store command: no position stream");
-    comm_->requestRead('D');
-    if (awaitCompletion() != 1) return fail(kExitReadFailed, "reading field D failed");
-    *configWord = static_cast<int>(hexToValue(comm_->getReply()) & 0xFFFFFF);
-    if (!writeAndWait('D', TextFormat::printf("%06X", *configWord | 0x40000))) return fail(kExitLinkFailed, "writing field D failed");
-    *wordChanged = true;
-    std::this_thread::sleep_for(TimeScale::scaledMs(250));
-    if (!writeAndWait(store, "")) return fail(kExitLinkFailed, "the store command failed");
-    std::this_thread::sleep_for(TimeScale::scaledMs(2000));
-    comm_->requestRead('A');
-    if (awaitCompletion() != 1) return fail(kExitReadFailed, "reading field A failed");
-    int resolution = static_cast<int>(FieldCodec::atoi(comm_->getReply()));
-    comm_->setRts(0);
-    comm_->setLinkSpeed(1, *configWord, resolution);
-    std::this_thread::sleep_for(TimeScale::scaledMs(2500));
-    comm_->setRts(1);
-    return kExitOk;
-}
-
-int CliSession::restoreSetUpMode(int configWord) {
-    comm_->setRts(0);
-    comm_->setLinkSpeed(0, 0, 0);
-    std::this_thread::sleep_for(TimeScale::scaledMs(1000));
-    bool connected = false;
-    for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
-        if (attempt) std::this_thread::sleep_for(TimeScale::scaledMs(500));
-        comm_->requestConnect();
-        connected = awaitCompletion() == 1;
-    }
-    char store = FieldCatalogue::storeCommand(comm_->getSensorType());
-    if (!connected || !writeAndWait('D', TextFormat::printf("%06X", configWord)) || !writeAndWait(store, ""))
-        return fail(kExitLinkFailed, TextFormat::printf("the sensor could not be returned to set-up mode: write D %06X "
-                                                        "and the store command by hand", configWord));
-    std::this_thread::sleep_for(TimeScale::scaledMs(2500));
-    return kExitOk;
-}
-
 int CliSession::monitor(const std::vector<std::string>& arguments) {
     long rate = arguments.size() > 0 ? std::min(100L, std::stol(arguments[0])) : 3;
     long samples = arguments.size() > 1 ? std::stol(arguments[1]) : -1;
-    int configWord = 0;
-    bool wordChanged = false;
-    g_stopRequested = false;
-    int started = startStream(&configWord, &wordChanged);
-    if (started != kExitOk) {
-        // A word that was changed is put back; an unread word was never changed.
-        if (wordChanged) restoreSetUpMode(configWord);
-        return started;
-    }
-    auto period = std::chrono::microseconds(1000000 / rate);
-    auto next = std::chrono::steady_clock::now();
-    for (long taken = 0; !g_stopRequested && (samples < 0 || taken < samples);) {
-        comm_->requestPosition();
-        auto result = awaitCompletion();
-        if (result == 1) {
-            out_ << TextFormat::printf("%.3f mm", comm_->getPosition()) << std::endl;
-            ++taken;
-        } else if (host_.linkLost()) {
-            break;
-        }
-        next += period;
-        std::this_thread::sleep_until(next);
-    }
-    int restored = restoreSetUpMode(configWord);
-    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while monitoring");
-    return restored;
+    return CliMonitor(*requests_, out_).run(rate, samples);
 }
 
 int CliSession::saveLog() {

@@ -7,6 +7,7 @@
 #include "CliCompletionWaiter.h"
 #include "CliHost.h"
 #include "CliOptions.h"
+#include "CliRequests.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/TransferSequence.h"
 #include "core/serial/SystemPortOpener.h"
@@ -16,11 +17,12 @@ namespace veltrano::cli {
 // One run of the command-line program: opens the port, connects, runs the steps in order.
 class CliSession {
 public:
-    // Set by Ctrl-C: the monitor ends and puts the sensor back.
-    static void requestStop();
     CliSession(CliOptions options, std::ostream& out, std::ostream& err);
     ~CliSession();
     int run();
+    // A signal ends the run: the command under way stops (monitor puts the sensor back first)
+    // and no later command runs. Callable from any thread.
+    void stop(int signal) { waiter_.stop(signal); }
 
 private:
     bool resolvePort(int* portNumber);
@@ -38,12 +40,8 @@ private:
     static std::string englishText(int id);
     std::string catalogue(int id, const std::vector<FormatArg>& args = {}) const;
     int monitor(const std::vector<std::string>& arguments);
-    int startStream(int* configWord, bool* wordChanged);
-    int restoreSetUpMode(int configWord);
-    bool writeAndWait(char field, const std::string& data);
-    std::optional<int> awaitCompletion();
     int saveLog();
-    int fail(int code, const std::string& message);
+    int fail(int code, const std::string& message) { return requests_->fail(code, message); }
     std::string settingsHint() const;
 
     CliOptions options_;
@@ -53,6 +51,7 @@ private:
     CliCompletionWaiter waiter_;
     std::unique_ptr<SystemPortOpener> opener_;
     std::unique_ptr<SensorComm> comm_;
+    std::unique_ptr<CliRequests> requests_;
 };
 
 }  // namespace veltrano::cli

@@ -9,10 +9,11 @@ enum ExitCode {
     kExitPort = 3,         // port missing, busy or not configurable
     kExitSilent = 4,       // no valid answer to the wake-up and version read
     kExitUnknownType = 5,  // the firmware revision is in no configured range
-    kExitReadFailed = 6,
-    kExitLinkFailed = 7,   // a purge or write failed: the port went away
+    kExitReadFailed = 6,   // a field, or every position sample for a while, could not be read
+    kExitLinkFailed = 7,   // the port went away: a purge, read or write failed
     kExitFile = 8,         // a file cannot be read or written: backup, restore file, log
     kExitBadRestoreFile = 9,  // the restore file is no backup, or lacks or garbles fields of this sensor: nothing written
+    kExitSignalBase = 128,    // ended by a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM), as shells report it
 };
 
 }  // namespace veltrano::cli

@@ -1,9 +1,11 @@
 // veltrano-cli: the sensor link for scripts and production lines.
-#include <csignal>
+#include <atomic>
+#include <cstdlib>
 #include <iostream>
 
 #include "CliOptions.h"
 #include "CliSession.h"
+#include "CliSignals.h"
 #include "ExitCode.h"
 #include "core/platform/TimeScale.h"
 
@@ -21,9 +23,15 @@ int main(int argc, char** argv) {
         std::cout << CliOptionParser::usage();
         return kExitOk;
     }
-    // Ctrl-C ends a monitor cleanly: the sensor goes back to set-up mode first.
-    std::signal(SIGINT, [](int) { CliSession::requestStop(); });
-    std::signal(SIGTERM, [](int) { CliSession::requestStop(); });
+    // SIGINT and SIGTERM end any command; one that changed the sensor puts it back first.
+    static std::atomic<CliSession*> running{nullptr};
+    CliSignals::install([](int signal) {
+        if (CliSession* session = running.load()) session->stop(signal);
+        else std::_Exit(kExitSignalBase + signal);
+    });
     CliSession session(*options, std::cout, std::cerr);
-    return session.run();
+    running = &session;
+    int status = session.run();
+    running = nullptr;
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "core/comm/CommLog.h"
 #include "core/comm/SensorComm.h"
 #include "core/platform/TimeScale.h"
 #include "support/FakeSerialPort.h"
@@ -198,6 +199,16 @@ TEST(LinkClosing, ClosePortInTheMiddleOfAConnectEndsItsPause) {
     EXPECT_LT(took, std::chrono::milliseconds(250));
     EXPECT_EQ(link.completions.next(std::chrono::milliseconds(0)), 0);
     link.comm.closePort();  // closing a closed link is harmless
+}
+
+TEST(CommLog, ALogNobodySavesKeepsOnlyItsNewestLines) {
+    CommLog log;
+    log.setLineLimit(100);
+    for (int i = 0; i < 100000; ++i) log.append(std::to_string(i));
+    EXPECT_GE(log.size(), 100u);
+    EXPECT_LT(log.size(), 200u);
+    EXPECT_EQ(log.lines().back(), "99999");
+    EXPECT_EQ(log.lines().front(), std::to_string(100000 - log.size()));
 }
 
 }  // namespace veltrano

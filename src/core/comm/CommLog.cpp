@@ -5,6 +5,13 @@ namespace veltrano {
 void CommLog::append(std::string line) {
     std::lock_guard<std::mutex> guard(lock_);
     lines_.push_back(std::move(line));
+    // Dropped in blocks, so each line is moved at most once on average.
+    if (lineLimit_ && lines_.size() >= 2 * lineLimit_) lines_.erase(lines_.begin(), lines_.end() - static_cast<long>(lineLimit_));
+}
+
+void CommLog::setLineLimit(size_t maxLines) {
+    std::lock_guard<std::mutex> guard(lock_);
+    lineLimit_ = maxLines;
 }
 
 std::vector<std::string> CommLog::lines() const {

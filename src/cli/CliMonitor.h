@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <ostream>
+
+#include "CliRequests.h"
+
+namespace veltrano::cli {
+
+// `monitor`: the magnet position page's steps done on the command line. The sensor is switched
+// to its position stream, sampled at the rate asked, and put back into set-up mode with its
+// configuration word when the samples are taken, a signal ends the run, or no valid sample has
+// come for a while (a stream that never starts, a cable without RTS).
+class CliMonitor {
+public:
+    CliMonitor(CliRequests& requests, std::ostream& out) : requests_(requests), comm_(requests.comm()), out_(out) {}
+    // `samples` < 0 samples until a signal. The exit status.
+    int run(long rate, long samples);
+
+    static constexpr long kGiveUpMs = 5000;
+
+    using Clock = std::chrono::steady_clock;
+    // When the sample after one that was due at `due` and came at `now` is taken: a period
+    // after it was due, but never less than half a period after it came, so a late sample is
+    // not made up for by the next one at once.
+    static Clock::time_point nextSampleTime(Clock::time_point due, Clock::time_point now, Clock::duration period);
+
+private:
+    int startStream(int* configWord, bool* wordChanged);
+    int takeSamples(long rate, long samples);
+    int restoreSetUpMode(int configWord);
+    int handBackHint(int status, const std::string& why, int configWord);
+
+    CliRequests& requests_;
+    SensorComm& comm_;
+    std::ostream& out_;
+};
+
+}  // namespace veltrano::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace veltrano::cli {
+
+// Turns SIGINT and SIGTERM into a call on a thread of its own, where a run can be stopped
+// safely (a signal handler itself may do next to nothing). A second signal ends the program at
+// once: putting the sensor back is then given up on purpose. The Windows twin would hang the
+// same handler on the console's control events.
+class CliSignals {
+public:
+    using Handler = std::function<void(int signal)>;
+    // Call before any other thread starts, so that every thread leaves the signals to this one.
+    static void install(Handler handler);
+};
+
+}  // namespace veltrano::cli

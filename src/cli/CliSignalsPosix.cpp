@@ -1,0 +1,28 @@
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "CliSignals.h"
+#include "ExitCode.h"
+
+namespace veltrano::cli {
+
+void CliSignals::install(Handler handler) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // inherited by every thread made from here on
+    std::thread([stopSignals, handler = std::move(handler)] {
+        for (int received = 0;;) {
+            int signal = 0;
+            if (sigwait(&stopSignals, &signal) != 0) continue;
+            if (++received > 1) std::_Exit(kExitSignalBase + signal);
+            handler(signal);
+        }
+    }).detach();
+}
+
+}  // namespace veltrano::cli

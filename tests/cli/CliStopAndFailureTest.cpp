@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "CliMonitor.h"
+#include "CliOptions.h"
+#include "CliSession.h"
+#include "ExitCode.h"
+#include "core/sim/PtyDeviceServer.h"
+#include "core/sim/SimulatedSensor.h"
+#include "support/TestHost.h"
+
+namespace veltrano::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+    double seconds;
+};
+
+// Runs the CLI in-process; `meanwhile` runs on a thread of its own, given the session.
+CliRun runWhile(const std::vector<std::string>& args, const std::function<void(CliSession&)>& meanwhile) {
+    std::string error;
+    auto options = CliOptionParser::parse(args, &error);
+    EXPECT_TRUE(options) << error;
+    if (!options) return {kExitUsage, "", error, 0};
+    std::ostringstream out, err;
+    CliSession session(*options, out, err);
+    std::thread helper([&] { meanwhile(session); });
+    auto started = Clock::now();
+    int status = session.run();
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    helper.join();
+    return {status, out.str(), err.str(), seconds};
+}
+
+// Waits (at most ten seconds) until `ready` holds.
+void waitUntil(const std::function<bool()>& ready) {
+    for (auto deadline = Clock::now() + std::chrono::seconds(10); !ready() && Clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool continuousFlagStored(const SimulatedSensor& sensor) { return (std::stoi(sensor.storedField('D').substr(0, 2), nullptr, 16) & 0x04) != 0; }
+
+}  // namespace
+
+// The sensor on a pseudo-terminal through the termios layer, and the cable pulled (the
+// master side closed) at a chosen moment.
+TEST(CliFailures, APortThatDiesEndsEachCommandWithItsStatus) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    struct Case {
+        std::vector<std::string> args;
+        bool silent;                                       // the sensor answers nothing
+        std::function<bool(const SimulatedSensor&)> unplugWhen;  // nullptr: never
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--no-connect", "read", "D"}, true, [](const SimulatedSensor& s) { return s.framesReceived() >= 1; },
+         kExitLinkFailed, "the port failed while reading field D"},
+        {{"--no-connect", "raw", "56,41,0D"}, true, [](const SimulatedSensor& s) { return s.framesReceived() >= 1; },
+         kExitLinkFailed, "the port failed during the raw exchange"},
+        {{"monitor", "3", "5"}, false, continuousFlagStored, kExitLinkFailed, "write D 000819 and the store command"},
+        // A pseudo-terminal has no RTS to restart the sensor into its stream: monitor gives up and puts it back.
+        {{"monitor", "3", "5"}, false, nullptr, kExitReadFailed, "no valid position sample for 5 s"},
+    };
+    for (const auto& c : cases) {
+        SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+        PtyDeviceServer server(sensor);
+        int error = 0;
+        ASSERT_TRUE(server.start(&error)) << error;
+        if (c.silent) sensor.setFault(SimFault::Silent);
+        std::vector<std::string> args{"--port", server.devicePath()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        
+        CliRun run = runWhile(args, [&](CliSession&) {
+            if (!c.unplugWhen) return;
+            waitUntil([&] { return c.unplugWhen(sensor); });
+            server.unplug();
+        });
+        EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (!c.unplugWhen) {
+            EXPECT_EQ(sensor.storedField('D'), "000819");  // given up, but the sensor was put back
+        }
+    }
+}
+
+TEST(CliStop, ASignalEndsTheCommandUnderWayWithItsStatus) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string backupFile = settings.path() + ".dat";
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        const char* message;
+    } cases[] = {
+        {{"--no-connect", "read", "D", "read", "A"}, SIGTERM, "stopped by signal 15 while reading field D"},
+        {{"connect", "read", "D"}, SIGINT, "stopped by signal 2 while waking the sensor"},
+        {{"--no-connect", "backup", backupFile}, SIGTERM, "stopped by signal 15 during the backup; no file was written"},
+    };
+    for (const auto& c : cases) {
+        // A silent sensor behind the termios layer: each read waits its full time-out.
+        SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+        PtyDeviceServer server(sensor);
+        int error = 0;
+        ASSERT_TRUE(server.start(&error)) << error;
+        sensor.setFault(SimFault::Silent);
+        std::vector<std::string> args{"--port", server.devicePath()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliRun run = runWhile(args, [&](CliSession& session) {
+            waitUntil([&] { return sensor.framesReceived() >= 1; });
+            session.stop(c.signal);
+        });
+        EXPECT_EQ(run.status, kExitSignalBase + c.signal) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_LT(run.seconds, 5.0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(backupFile));
+}
+
+TEST(CliStop, ASignalEndsMonitorWithTheSensorPutBack) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string log = settings.path() + ".log";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"monitor", "20"}, kExitOk},  // its own end: with nothing after it, the run succeeded
+        {{"monitor", "20", "read", "D"}, kExitSignalBase + SIGTERM},  // the commands after it do not run
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--port", "sim:2", "--log", log};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliRun run = runWhile(args, [&](CliSession& session) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));  // at any moment of the monitor
+            session.stop(SIGTERM);
+        });
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out.find("D 0"), std::string::npos) << run.out;
+        // The last word written is the word the sensor had (if the flag ever went out).
+        std::ifstream in(log, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t lastWrite = content.rfind("TX: [44][Set]");
+        if (lastWrite != std::string::npos) {
+            EXPECT_EQ(content.substr(lastWrite, 43), "TX: [44][Set][30][30][30][38][31][39][TERM]") << content;
+        }
+    }
+    std::remove(log.c_str());
+}
+
+TEST(CliMonitor, SamplesKeepTheRateAskedAndNeverComeBackToBack) {
+    using namespace std::chrono_literals;
+    Clock::time_point start{};
+    struct Case {
+        Clock::duration due;  // when the sample was due, from the start
+        Clock::duration now;  // when it came
+        Clock::duration next;
+    } cases[] = {
+        {0ms, 5ms, 100ms},      // on time: the rhythm holds
+        {100ms, 140ms, 200ms},  // a little late: still the rhythm
+        {100ms, 180ms, 280ms},  // the rhythm would bring the next within half a period: a period later
+        {0ms, 350ms, 450ms},    // the first sample waited for the stream: the next a period later, not at once
+        {200ms, 300ms, 400ms},  // on the next beat
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CliMonitor::nextSampleTime(start + c.due, start + c.now, 100ms) - start, c.next)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(c.now).count();
+}
+
+}  // namespace veltrano::cli
