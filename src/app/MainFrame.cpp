@@ -213,10 +213,18 @@ void MainFrame::startNextTask() {
         task.run();
         return;
     }
-    leaveShownPage([this, run = std::move(task.run)] {
+    // A task that had to wait starts from an event of its own, not from inside the completion
+    // or the signal that ended the wait: its dialogs never open on top of another's stack.
+    auto waited = std::make_shared<bool>(false);
+    auto run = [this, run = std::move(task.run)] {
         link_.setHolder(this);
         run();
+    };
+    leaveShownPage([this, waited, run] {
+        if (*waited) QMetaObject::invokeMethod(this, run, Qt::QueuedConnection);
+        else run();
     });
+    *waited = true;
 }
 
 void MainFrame::finishTask() {
@@ -361,7 +369,7 @@ void MainFrame::connectComplete(int result) {
 }
 
 void MainFrame::onCommLost() {
-    if (reconnectBusy_ == 1 || exitRequested_) return;
+    if (reconnectBusy_ == 1 || shuttingDown_) return;
     reconnectBusy_ = 1;
     int port = sensorComm_->getPortNumber();
     lastSupervisorMessage_ = 0;
@@ -451,6 +459,7 @@ void MainFrame::requestExit() {
 }
 
 void MainFrame::shutDownLink() {
+    shuttingDown_ = true;
     reconnectTimer_.stop();
     reconnectTimerOn_ = 0;
     if (VexalDialog* vexal = VexalDialog::showInstance(0)) vexal->closeDialog();

@@ -159,6 +159,7 @@ private:
     bool taskBusy_ = false;
     bool postedBusy_ = false;
     bool exitRequested_ = false;
+    bool shuttingDown_ = false;  // the page has left; no reconnect any more
     bool closeAllowed_ = false;
     bool closed_ = false;
     int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch

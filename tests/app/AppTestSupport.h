@@ -47,11 +47,13 @@ public:
     std::deque<Answer> answers;  // taken in order; the default when empty
     std::deque<int> ports;       // ports chosen in the port dialog; Cancel when empty
     std::function<void(const QString&)> onMessage;  // what the user does on reading a message or question
+    std::function<Answer(const QString&, Answer fallback)> decide;  // when set, answers every question
 
 private:
     Answer next(const QString& text, Answer fallback) {
         shown.append(text);
         if (onMessage) onMessage(text);
+        if (decide) return decide(text, fallback);
         if (answers.empty()) return fallback;
         Answer answer = answers.front();
         answers.pop_front();

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+
+namespace veltrano::test {
+
+// Drives the window program on the simulated sensors with a seeded random sequence of what a
+// user and a sensor can do at any moment: page changes, Refresh, edits and Apply, the menu
+// commands, dialogs closed at random moments, sensor faults and exit. After every action it
+// checks what must hold whatever the order: no wait of the window thread beyond its bound, no
+// completion at a party that did not ask for it, and, whenever the program is idle, the sensor
+// in set-up mode with a stored 'D' word the user chose. The program must end cleanly.
+class Interleaver {
+public:
+    struct Result {
+        int actions = 0;
+        std::vector<std::string> failures;
+    };
+
+    explicit Interleaver(unsigned seed);
+    ~Interleaver();
+    Result run(int actionCount);
+
+private:
+    enum class Action {
+        Page, Refresh, ApplyOutput, ApplyFactory, Manual, Backup, Restore, CommandE, CommandQ, Establish,
+        PortChange, Language, Fault, Wait, Exit
+    };
+
+    bool startProgram();
+    Action pickAction();
+    void act(Action action);
+    void applyOutputPage();
+    void restoreAFile();
+    void injectFault();
+    void clearFaultsInTime();
+    void closeDialogsAtRandom();
+    void settle();
+    bool idle() const;
+    void check(const char* after);
+    void checkStoredWords(const char* when);
+    void finish();
+    void fail(const std::string& what);
+    std::string storedD(int port) const;
+    int port() const;
+    int chance(int percent) { return std::uniform_int_distribution<int>(1, 100)(rng_) <= percent; }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+    void note(const std::string& what);
+    static const char* nameOf(Action action);
+
+    unsigned seed_;
+    std::vector<std::string> trace_;  // what happened, told with the first failure of a run
+    std::mt19937 rng_;
+    QTemporaryDir folder_;
+    std::unique_ptr<AppInstallation> installation_;
+    std::unique_ptr<VeltranoApp> app_;
+    MainFrame* frame_ = nullptr;
+    Result result_;
+    std::map<int, std::set<std::string>> chosenD_;  // per port: every 'D' word the user chose
+    std::map<int, bool> mayCarryFlag_;              // the user was told the flag may have stayed
+    std::map<int, int> faultActions_;               // per port: actions left until the fault ends
+    std::vector<QString> backups_;
+    long misdeliveredBefore_ = 0;
+    QTimer heartbeat_;
+    QElapsedTimer sinceBeat_;
+    qint64 longestGapMs_ = 0;
+    QTimer closer_;
+    bool exited_ = false;
+    bool broken_ = false;  // a failure that leaves the program unusable: the run ends
+    int language_ = 1;
+};
+
+}  // namespace veltrano::test

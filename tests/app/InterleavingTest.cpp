@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Interleaver.h"
+
+namespace veltrano {
+
+namespace {
+
+long setting(const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
+}
+
+}  // namespace
+
+// A few fixed seeds here; scripts/interleave-sanitized.sh runs many more for a set time with
+// VELTRANO_INTERLEAVE_FIRST_SEED, VELTRANO_INTERLEAVE_SEEDS (0: until the time is up),
+// VELTRANO_INTERLEAVE_SECONDS and VELTRANO_INTERLEAVE_ACTIONS.
+TEST(Interleaving, RandomActionsKeepOneOwnerOfTheLinkAndTheSensorInSetUpMode) {
+    long firstSeed = setting("VELTRANO_INTERLEAVE_FIRST_SEED", 1);
+    long seeds = setting("VELTRANO_INTERLEAVE_SEEDS", 3);
+    long seconds = setting("VELTRANO_INTERLEAVE_SECONDS", 0);
+    int actionsPerSeed = static_cast<int>(setting("VELTRANO_INTERLEAVE_ACTIONS", 25));
+    QElapsedTimer clock;
+    clock.start();
+    long actions = 0;
+    long failures = 0;
+    long run = 0;
+    for (long seed = firstSeed;; ++seed, ++run) {
+        if (seeds > 0 && run >= seeds) break;
+        if (seconds > 0 && clock.elapsed() >= seconds * 1000) break;
+        test::Interleaver::Result result = test::Interleaver(static_cast<unsigned>(seed)).run(actionsPerSeed);
+        actions += result.actions;
+        failures += static_cast<long>(result.failures.size());
+        for (const auto& failure : result.failures) ADD_FAILURE() << failure;
+    }
+    std::printf("interleaving: %ld seeds from %ld, %ld actions, %ld failures\n", run, firstSeed, actions, failures);
+    std::fflush(stdout);
+}
+
+}  // namespace veltrano
