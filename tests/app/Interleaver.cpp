@@ -46,7 +46,7 @@ int wordOf(const std::string& text) { return static_cast<int>(std::strtol(text.c
 
 }  // namespace
 
-Interleaver::Interleaver(unsigned seed) : seed_(seed), rng_(seed) {
+Interleaver::Interleaver(unsigned seed) : seed_(seed), sequence_(seed), hand_(seed ^ 0x5eedu) {
     heartbeat_.setInterval(2);
     QObject::connect(&heartbeat_, &QTimer::timeout, [this] {
         longestGapMs_ = std::max(longestGapMs_, sinceBeat_.restart());
@@ -105,8 +105,8 @@ bool Interleaver::startProgram() {
     app_ = installation_->makeApp(QString(), /*realPages=*/true);
     ScriptedPrompter& prompter = installation_->prompter;
     prompter.decide = [this](const QString&, Prompter::Answer fallback) {
-        if (fallback == Prompter::Cancel) return chance(90) ? Prompter::Retry : Prompter::Cancel;  // the port is gone
-        if (fallback == Prompter::Yes) return chance(50) ? Prompter::Yes : Prompter::No;
+        if (fallback == Prompter::Cancel) return chance(hand_, 90) ? Prompter::Retry : Prompter::Cancel;  // the port is gone
+        if (fallback == Prompter::Yes) return chance(hand_, 50) ? Prompter::Yes : Prompter::No;
         return fallback;
     };
     prompter.onMessage = [this](const QString& text) {
@@ -136,6 +136,7 @@ Interleaver::Result Interleaver::run(int actionCount) {
     if (startProgram()) {
         for (int i = 0; i < actionCount && !exited_ && !broken_ && !frame_->closed(); ++i) {
             Action action = pickAction();
+            action_.seed(sequence_());
             note(std::string("before ") + nameOf(action) + ", D " + storedD(port()));
             act(action);
             ++result_.actions;
@@ -161,7 +162,7 @@ Interleaver::Action Interleaver::pickAction() {
     };
     int total = 0;
     for (const auto& [action, weight] : kWeights) total += weight;
-    int pick = between(1, total);
+    int pick = between(sequence_, 1, total);
     for (const auto& [action, weight] : kWeights) {
         if (pick <= weight) return action;
         pick -= weight;
@@ -172,7 +173,7 @@ Interleaver::Action Interleaver::pickAction() {
 void Interleaver::act(Action action) {
     switch (action) {
     case Action::Page: {
-        int page = between(0, 4);
+        int page = between(action_, 0, 4);
         note("page " + std::to_string(page));
         frame_->selectPage(page);
         break;
@@ -199,7 +200,7 @@ void Interleaver::act(Action action) {
         break;
     case Action::Establish: frame_->onCommand(ID_ESTABLISH_COMM); break;
     case Action::PortChange:
-        installation_->prompter.ports.push_back(between(1, 3));
+        installation_->prompter.ports.push_back(between(action_, 1, 3));
         note("to COM" + std::to_string(installation_->prompter.ports.back()));
         frame_->onCommand(ID_SELECT_PORT);
         break;
@@ -222,7 +223,7 @@ void Interleaver::applyOutputPage() {
     auto* page = static_cast<OutputSetupPage*>(frame_->page(kOutputPage));
     for (QComboBox* choice : {page->outputCodeChoice(), page->directionChoice(), page->measurementModeChoice(),
                               page->resolutionChoice()}) {
-        if (choice->count() > 0 && chance(30)) choice->setCurrentIndex(between(0, choice->count() - 1));
+        if (choice->count() > 0 && chance(action_, 30)) choice->setCurrentIndex(between(action_, 0, choice->count() - 1));
     }
     int onPort = port();
     page->apply();
@@ -238,7 +239,7 @@ void Interleaver::restoreAFile() {
     for (const QString& path : backups_)
         if (QFile::exists(path)) complete.push_back(path);
     if (complete.empty()) return;
-    QString path = complete[static_cast<size_t>(between(0, static_cast<int>(complete.size()) - 1))];
+    QString path = complete[static_cast<size_t>(between(action_, 0, static_cast<int>(complete.size()) - 1))];
     BackupFile::Values values;
     int error = 0;
     if (BackupFile::read(path.toStdString(), &values, &error) != BackupFile::ReadResult::Ok) return;
@@ -250,10 +251,10 @@ void Interleaver::restoreAFile() {
 void Interleaver::injectFault() {
     static const SimFault kFaults[] = {SimFault::Silent, SimFault::Garbage, SimFault::Vanish};
     int onPort = port();
-    SimFault fault = kFaults[between(0, 2)];
+    SimFault fault = kFaults[between(action_, 0, 2)];
     note(std::string("fault ") + simFaultName(fault));
     installation_->sensor(onPort)->setFault(fault);
-    faultActions_[onPort] = between(1, 4);
+    faultActions_[onPort] = between(action_, 1, 4);
 }
 
 void Interleaver::clearFaultsInTime() {
@@ -267,23 +268,23 @@ void Interleaver::clearFaultsInTime() {
 // The user's hand on whatever dialog is open: sometimes now, sometimes a little later.
 void Interleaver::closeDialogsAtRandom() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !chance(15)) return;
+    if (!modal || !chance(hand_, 15)) return;
     note(std::string("dialog ") + modal->metaObject()->className());
     if (auto* manual = qobject_cast<ManualCommDialog*>(modal)) {
-        if (chance(60)) {
-            manual->sendBox()->setText(chance(70) ? QStringLiteral("56,41,0D") : QStringLiteral("44,41,0D"));
+        if (chance(hand_, 60)) {
+            manual->sendBox()->setText(chance(hand_, 70) ? QStringLiteral("56,41,0D") : QStringLiteral("44,41,0D"));
             manual->execute();
-        } else if (chance(50)) {
+        } else if (chance(hand_, 50)) {
             manual->accept();
         } else {
             manual->reject();
         }
     } else if (auto* transfer = qobject_cast<CommProgressDialog*>(modal)) {
-        if (chance(10)) transfer->reject();  // Escape
+        if (chance(hand_, 10)) transfer->reject();  // Escape
     } else if (auto* offset = qobject_cast<CalcOffsetDialog*>(modal)) {
-        offset->seDistanceBox()->setText(QString::number(between(0, 120)));
+        offset->seDistanceBox()->setText(QString::number(between(hand_, 0, 120)));
         offset->deadZoneBox()->setText(QStringLiteral("63,5"));
-        if (chance(70)) offset->accept();
+        if (chance(hand_, 70)) offset->accept();
         else offset->reject();
     } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
         dialog->reject();
@@ -291,8 +292,8 @@ void Interleaver::closeDialogsAtRandom() {
 }
 
 void Interleaver::settle() {
-    if (chance(50)) AppInstallation::waitFor([&] { return idle(); }, 3000);
-    else AppInstallation::waitFor([] { return false; }, between(0, 30));
+    if (chance(action_, 50)) AppInstallation::waitFor([&] { return idle(); }, 3000);
+    else AppInstallation::waitFor([] { return false; }, between(action_, 0, 30));
 }
 
 // Nothing runs, waits or is out, no dialog is open, and no page is in the middle of something:

@@ -55,15 +55,23 @@ private:
     void fail(const std::string& what);
     std::string storedD(int port) const;
     int port() const;
-    int chance(int percent) { return std::uniform_int_distribution<int>(1, 100)(rng_) <= percent; }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+    static int between(std::mt19937& random, int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    }
+    static bool chance(std::mt19937& random, int percent) { return between(random, 1, 100) <= percent; }
 
     void note(const std::string& what);
     static const char* nameOf(Action action);
 
     unsigned seed_;
     std::vector<std::string> trace_;  // what happened, told with the first failure of a run
-    std::mt19937 rng_;
+    // The seed fixes the actions and their choices: each action draws from a generator of its own,
+    // seeded from the sequence, so what the program does in between never shifts a later action.
+    // The user's hand on dialogs and questions comes at moments the program's timing decides,
+    // and draws from a third generator.
+    std::mt19937 sequence_;
+    std::mt19937 action_;
+    std::mt19937 hand_;
     QTemporaryDir folder_;
     std::unique_ptr<AppInstallation> installation_;
     std::unique_ptr<VeltranoApp> app_;

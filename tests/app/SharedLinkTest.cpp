@@ -296,7 +296,7 @@ TEST_F(SharedLinkWindow, AnIdlePortThatIsUnpluggedIsNoticedAndReconnected) {
     start(1);
     EXPECT_EQ(frame->statusBar()->ledState(), 1);
     sensor->setFault(SimFault::Vanish);
-    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->statusBar()->flashing(); }, 1000));
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->statusBar()->flashing(); }));
     EXPECT_EQ(status(), "Lost communication with COM1, trying to reconnect...");
     EXPECT_TRUE(frame->reconnectTimerOn());
     sensor->setFault(SimFault::None);

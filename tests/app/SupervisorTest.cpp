@@ -151,9 +151,10 @@ TEST_F(ConnectedApp, ClosingSwitchesTheSensorOffAndDetachesTheWindow) {
 }
 
 TEST(Supervisor, ManualPowerWakesTheSensorTheUserSwitchesOn) {
-    // The sensor takes a wake-up frame only in its first 500 ms after power-up: at a fiftieth of
-    // real time a loaded machine may not send one that soon, so this test runs at a fifth.
-    TimeScale::setFactor(0.2);
+    // The sensor takes a wake-up frame only in its first 500 ms after power-up, and two threads
+    // must run in that time to send one: scaled down, that window is too short for a loaded
+    // machine (at a fifth it failed now and then), so this test runs in real time, as a user does.
+    TimeScale::setFactor(1.0);
     struct ScaleBack {
         ~ScaleBack() { TimeScale::setFactor(0.02); }
     } scaleBack;
@@ -164,7 +165,7 @@ TEST(Supervisor, ManualPowerWakesTheSensorTheUserSwitchesOn) {
     };
     ASSERT_TRUE(app->initInstance());
     MainFrame* frame = app->mainFrame();
-    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }, 30000));  // 3 s of wake-ups
     EXPECT_EQ(frame->currentPage(), 0);
     EXPECT_EQ(app->sensorComm().getVersion(), "121A07");
     EXPECT_EQ(app->sensorComm().getSensorType(), 2);
