@@ -48,9 +48,7 @@ int wordOf(const std::string& text) { return static_cast<int>(std::strtol(text.c
 
 Interleaver::Interleaver(unsigned seed) : seed_(seed), sequence_(seed), hand_(seed ^ 0x5eedu) {
     heartbeat_.setInterval(2);
-    QObject::connect(&heartbeat_, &QTimer::timeout, [this] {
-        longestGapMs_ = std::max(longestGapMs_, sinceBeat_.restart());
-    });
+    QObject::connect(&heartbeat_, &QTimer::timeout, [this] { beat(); });
     closer_.setInterval(3);
     QObject::connect(&closer_, &QTimer::timeout, [this] { closeDialogsAtRandom(); });
 }
@@ -58,6 +56,18 @@ Interleaver::Interleaver(unsigned seed) : seed_(seed), sequence_(seed), hand_(se
 Interleaver::~Interleaver() {
     heartbeat_.stop();
     closer_.stop();
+}
+
+// A gap between two beats of the window thread counts as a wait of the program only when the
+// witness thread ran through it; otherwise the machine held the whole process.
+void Interleaver::beat() {
+    auto now = RunningWitness::Clock::now();
+    auto gap = now - lastBeat_;
+    if (gap > std::chrono::milliseconds(kWaitBoundMs) && witness_.longestPauseWithin(lastBeat_, now) < gap / 2) {
+        longestGapMs_ = std::max<qint64>(longestGapMs_,
+                                         std::chrono::duration_cast<std::chrono::milliseconds>(gap).count());
+    }
+    lastBeat_ = now;
 }
 
 void Interleaver::note(const std::string& what) {
@@ -126,7 +136,7 @@ bool Interleaver::startProgram() {
         return false;
     }
     misdeliveredBefore_ = LinkParty::misdelivered();
-    sinceBeat_.start();
+    lastBeat_ = RunningWitness::Clock::now();
     heartbeat_.start();
     closer_.start();
     return true;

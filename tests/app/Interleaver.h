@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "RunningWitness.h"
 
 namespace veltrano::test {
 
@@ -40,6 +40,7 @@ private:
     };
 
     bool startProgram();
+    void beat();
     Action pickAction();
     void act(Action action);
     void applyOutputPage();
@@ -83,8 +84,9 @@ private:
     std::vector<QString> backups_;
     long misdeliveredBefore_ = 0;
     QTimer heartbeat_;
-    QElapsedTimer sinceBeat_;
-    qint64 longestGapMs_ = 0;
+    RunningWitness witness_;
+    RunningWitness::Clock::time_point lastBeat_;
+    qint64 longestGapMs_ = 0;  // the longest wait of the window thread beyond its bound
     QTimer closer_;
     bool exited_ = false;
     bool broken_ = false;  // a failure that leaves the program unusable: the run ends
