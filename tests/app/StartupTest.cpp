@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "AppTestSupport.h"
 #include "app/StartupOptions.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/SensorComm.h"
+#include "core/platform/SystemError.h"
 
 namespace veltrano {
 
@@ -63,7 +66,8 @@ TEST(Startup, ThePortLoopRetriesThenLetsTheUserChooseAnother) {
     auto app = installation.makeApp("/CP:7");
     ASSERT_TRUE(app->initInstance());
     ASSERT_NE(app->mainFrame(), nullptr);
-    QString openFailure = "The serial port /dev/nonexistent-veltrano cannot be opened (error 2).";
+    QString openFailure = "The serial port /dev/nonexistent-veltrano cannot be opened (error 2).\nThe system says: " +
+                          QString::fromStdString(SystemError::text(ENOENT)) + ".\nThe device is not there: is the cable's adapter plugged in? The port dialog (or veltrano-cli ports) lists the ports present.";
     QString question = "Communications port COM7 cannot be opened.\nAbort ends the program, Retry tries the port "
                        "again, Ignore lets you choose another port.";
     EXPECT_EQ(installation.prompter.shown,

@@ -130,8 +130,10 @@ TEST(VexalDialog, WithoutAPortTheDialogShowsStarsAndNeverPolls) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->polling());
     ASSERT_TRUE(AppInstallation::waitFor([&] { return !window.installation.prompter.shown.isEmpty(); }));
-    EXPECT_EQ(window.installation.prompter.shown.last(),
+    EXPECT_EQ(window.installation.prompter.shown.last().section('\n', 0, 0),
               "The serial port /dev/nonexistent-vexal cannot be opened (error 2).");
+    EXPECT_TRUE(window.installation.prompter.shown.last().endsWith("is the cable's adapter plugged in? The port dialog "
+                                                                  "(or veltrano-cli ports) lists the ports present."));
 }
 
 }  // namespace veltrano

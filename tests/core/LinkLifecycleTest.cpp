@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "core/comm/CommLog.h"
 #include "core/comm/SensorComm.h"
+#include "core/platform/SystemError.h"
 #include "core/platform/TimeScale.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestHost.h"
@@ -23,20 +25,35 @@ struct Link {
 };
 }  // namespace
 
-TEST(LinkOpening, APortThatCannotBeOpenedIsShownOnlyWhenAsked) {
-    for (int report : {0, 1}) {
-        Link link;
-        link.opener.state->openError = 2;
-        EXPECT_EQ(link.comm.openPort(7, report), 0);
-        EXPECT_TRUE(link.comm.getLog()->lines().empty());
-        auto messages = link.host.messages();
-        if (report == 1) {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0], "The serial port COM7 cannot be opened (error 2).");
-        } else {
-            EXPECT_TRUE(messages.empty());
+TEST(LinkOpening, APortThatCannotBeOpenedIsShownOnlyWhenAskedWithWhatToDo) {
+    auto system = [](int error) { return "\nThe system says: " + SystemError::text(error) + "."; };
+    struct Case {
+        int error;
+        std::string advice;
+    } cases[] = {
+        {ENOENT, "\nThe device is not there: is the cable's adapter plugged in? The port dialog (or veltrano-cli ports) "
+                 "lists the ports present."},
+        {EACCES, "\nYour user may not use serial ports: add it to the \"dialout\" group (for example with: "
+                 "sudo usermod -aG dialout $USER), then log out and in again."},
+        {EBUSY, "\nAnother program is using the port. Close that program, or choose another port."},
+        {EIO, ""},
+    };
+    for (const auto& c : cases) {
+        for (int report : {0, 1}) {
+            Link link;
+            link.opener.state->openError = c.error;
+            EXPECT_EQ(link.comm.openPort(7, report), 0);
+            EXPECT_TRUE(link.comm.getLog()->lines().empty());
+            auto messages = link.host.messages();
+            if (report == 1) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0], "The serial port COM7 cannot be opened (error " + std::to_string(c.error) + ")." +
+                                           system(c.error) + c.advice);
+            } else {
+                EXPECT_TRUE(messages.empty());
+            }
+            EXPECT_FALSE(link.comm.isOpen());
         }
-        EXPECT_FALSE(link.comm.isOpen());
     }
 }
 
@@ -46,13 +63,15 @@ TEST(LinkOpening, ConfigurationFailuresAreLoggedAndShownAndLeaveThePortOpen) {
         "The time-outs of serial port COM3 cannot be applied (error 22).",
         "The buffer sizes of serial port COM3 cannot be applied (error 22).",
     };
+    std::string system = "The system says: " + SystemError::text(EINVAL) + ".";
     for (int step = 0; step < 3; ++step) {
         Link link;
         auto& state = *link.opener.state;
         (step == 0 ? state.lineSettingsError : step == 1 ? state.timeoutsError : state.queueError) = 22;
         EXPECT_EQ(link.comm.openPort(3, 0), 0);
-        EXPECT_EQ(link.comm.getLog()->lines(), std::vector<std::string>{expected[step]});
-        EXPECT_EQ(link.host.messages(), std::vector<std::string>{expected[step]});
+        // One line in the log, the system's text on a line of its own in the message.
+        EXPECT_EQ(link.comm.getLog()->lines(), std::vector<std::string>{expected[step] + (" " + system)});
+        EXPECT_EQ(link.host.messages(), std::vector<std::string>{expected[step] + ("\n" + system)});
         EXPECT_TRUE(link.comm.isOpen());
         // A second open finds the port open, skips configuring and starts the worker.
         EXPECT_EQ(link.comm.openPort(3, 0), 1);
@@ -75,6 +94,26 @@ TEST(LinkOpening, OpeningAnOpenPortChangesNothingAndClearsTheErrorFlag) {
     EXPECT_EQ(link.opener.state->baudRates, std::vector<int>{4800});
 }
 
+TEST(LinkOpening, LowLatencyModeIsLoggedWhenSwitchedOnOrRefusedAndNeverStopsTheOpen) {
+    struct Case {
+        int driverSays;
+        std::vector<std::string> log;
+    } cases[] = {
+        {0, {"Serial port COM4 passes received bytes on at once (low-latency mode)."}},
+        {SerialPort::kNoLowLatencyMode, {}},
+        {EPERM, {"Serial port COM4 cannot be switched to low-latency mode (error " + std::to_string(EPERM) +
+                 "); it works without it, answers may only come a little later. The system says: " +
+                 SystemError::text(EPERM) + "."}},
+    };
+    for (const auto& c : cases) {
+        Link link;
+        link.opener.state->lowLatencyResult = c.driverSays;
+        EXPECT_EQ(link.comm.openPort(4, 1), 1);
+        EXPECT_EQ(link.comm.getLog()->lines(), c.log);
+        EXPECT_TRUE(link.host.messages().empty());
+    }
+}
+
 TEST(LinkSpeed, StoresWordLengthAndScaleAndSwitchesTheLine) {
     Link link;
     ASSERT_EQ(link.comm.openPort(1, 1), 1);
@@ -88,7 +127,8 @@ TEST(LinkSpeed, StoresWordLengthAndScaleAndSwitchesTheLine) {
     link.opener.state->lineSettingsError = 22;
     link.comm.setLinkSpeed(1, 24, 2);
     EXPECT_EQ(link.comm.getLog()->lines(),
-              std::vector<std::string>{"The line settings of serial port COM1 cannot be applied (error 22)."});
+              std::vector<std::string>{"The line settings of serial port COM1 cannot be applied (error 22). The system "
+                                       "says: " + SystemError::text(22) + "."});
     EXPECT_TRUE(link.host.messages().empty());
     EXPECT_EQ(link.comm.getBitCount(), 24);
 }

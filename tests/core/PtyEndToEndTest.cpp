@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/comm/SensorComm.h"
+#include "core/platform/SystemError.h"
 #include "core/serial/PosixSerialPort.h"
 #include "core/serial/SystemPortOpener.h"
 #include "core/sim/PtyDeviceServer.h"
@@ -80,7 +81,20 @@ TEST_F(PtyLink, ASecondOpenOfTheDeviceFailsWithItsSystemError) {
     SensorComm other(opener, otherHost);
     EXPECT_EQ(other.openPort(kPort, 1), 0);
     EXPECT_EQ(otherHost.messages(),
-              std::vector<std::string>{"The serial port " + server.devicePath() + " cannot be opened (error 16)."});
+              std::vector<std::string>{"The serial port " + server.devicePath() + " cannot be opened (error 16).\nThe system says: " +
+                                       SystemError::text(EBUSY) + ".\nAnother program is using the port. Close that program, "
+                                       "or choose another port."});
+}
+
+TEST(PtyPort, ADeviceWithoutALowLatencyModeOpensAsAnyOther) {
+    SimulatedSensor sensor{SimulatedSensor::Options{1, false, true}};
+    PtyDeviceServer server{sensor};
+    int error = 0;
+    ASSERT_TRUE(server.start(&error)) << error;
+    auto port = PosixSerialPort::open(server.devicePath(), &error);
+    ASSERT_NE(port, nullptr) << error;
+    EXPECT_EQ(port->enableLowLatency(), SerialPort::kNoLowLatencyMode);  // a pseudo-terminal's driver has none
+    EXPECT_EQ(port->applyLineSettings(LineSettings{4800}), 0);
 }
 
 TEST_F(PtyLink, AnUnplugFailsTheReadThenTheLinkWithoutSpinning) {

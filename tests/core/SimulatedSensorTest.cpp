@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/comm/SensorComm.h"
+#include "core/platform/SystemError.h"
 #include "core/platform/TimeScale.h"
 #include "core/serial/SystemPortOpener.h"
 #include "core/sim/SensorFactoryValues.h"
@@ -170,8 +171,11 @@ TEST(SimulatedSensor, APortIsOpenedByOneUserAtATime) {
     test::TestHost otherHost;
     SensorComm other(link.opener, otherHost);
     EXPECT_EQ(other.openPort(1, 1), 0);
-    EXPECT_EQ(otherHost.messages(),
-              std::vector<std::string>{"The serial port simulated sensor (type 2) cannot be opened (error 16)."});
+    ASSERT_EQ(otherHost.messages().size(), 1u);
+    // The simulated port refuses as a held device does, so the user hears that another program holds it.
+    EXPECT_EQ(otherHost.messages()[0], "The serial port simulated sensor (type 2) cannot be opened (error 16).\nThe system says: " +
+                                           SystemError::text(16) + ".\nAnother program is using the port. Close that "
+                                           "program, or choose another port.");
     link.comm.closePort();
     EXPECT_EQ(other.openPort(1, 1), 1);
 }

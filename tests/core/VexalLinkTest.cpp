@@ -122,7 +122,8 @@ TEST(VexalLink, WithoutItsSettingsTheLinkCannotOpen) {
     VexalLink link(opener, host);
     EXPECT_EQ(link.portName(), "");
     EXPECT_EQ(link.openLink(), 0);
-    EXPECT_EQ(host.messages(), std::vector<std::string>{"The serial port  cannot be opened (error 2)."});
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].substr(0, host.messages()[0].find('\n')), "The serial port  cannot be opened (error 2).");
 }
 
 TEST(VexalLink, DestroyingALinkWithAHungTransferWaitsAtMostItsBound) {

@@ -38,6 +38,7 @@ struct FakePortState {
     bool blockReads = false;    // reads wait until cancelled (a port that hangs)
     int hangUpError = 0;        // what the idle watch finds
     int hangUpChecks = 0;
+    int lowLatencyResult = SerialPort::kNoLowLatencyMode;  // what the driver says to low-latency mode
     int opens = 0;
 
     std::vector<uint8_t> allWritten();
@@ -58,6 +59,7 @@ public:
     void cancel() override;
     void resume() override;
     int hangUpError() override;
+    int enableLowLatency() override { return state_->lowLatencyResult; }
 
 private:
     std::shared_ptr<FakePortState> state_;

@@ -6,6 +6,8 @@
 
 #include "../config/RegistryConfig.h"
 #include "../fields/FieldCatalogue.h"
+#include "../platform/SystemError.h"
+#include "../serial/PortMessage.h"
 #include "../platform/TimeScale.h"
 #include "../text/StringCatalogue.h"
 #include "HexValue.h"
@@ -43,16 +45,18 @@ SensorComm::~SensorComm() {
 
 // ---------------------------------------------------------------- opening and closing
 
-std::string SensorComm::catalogueMessage(int id, const std::vector<FormatArg>& args) const {
-    std::string pattern = host_.catalogueText(id);
-    if (pattern.empty()) pattern = StringCatalogue::english().text(id).value_or("Error %d");
-    return TextFormat::format(pattern, args);
+std::string SensorComm::catalogueMessage(const CatalogueMessage& message, const std::string& separator) const {
+    return message.format(
+        [this](int id) {
+            std::string pattern = host_.catalogueText(id);
+            return pattern.empty() ? StringCatalogue::english().text(id).value_or("Error %d") : pattern;
+        },
+        separator);
 }
 
-int SensorComm::failOpen(int id, const std::vector<FormatArg>& args) {
-    std::string message = catalogueMessage(id, args);
-    log_.append(message);
-    host_.showMessage(message);
+int SensorComm::failOpen(const CatalogueMessage& message) {
+    log_.append(catalogueMessage(message, " "));
+    host_.showMessage(catalogueMessage(message));
     return 0;
 }
 
@@ -63,21 +67,33 @@ int SensorComm::openPort(int portNumber, int reportOpenFailure) {
         std::unique_ptr<SerialPort> port = opener_.open(portNumber, &error);
         if (!port) {
             // Not logged: the reconnect logic tries every 500 ms and would flood the log.
-            if (reportOpenFailure == 1) host_.showMessage(catalogueMessage(101, {device, (long long)error}));
+            if (reportOpenFailure == 1) host_.showMessage(catalogueMessage(PortMessage::of(101, device, error)));
             return 0;
         }
         port_ = std::move(port);
-        if (int e = port_->applyLineSettings(LineSettings{4800})) return failOpen(102, {device, (long long)e});
-        if (int e = port_->applyTimeouts(Timeouts{})) return failOpen(103, {device, (long long)e});
-        if (int e = port_->setQueueSizes(128, 128)) return failOpen(104, {device, (long long)e});
+        if (int e = port_->applyLineSettings(LineSettings{4800})) return failOpen(PortMessage::of(102, device, e));
+        if (int e = port_->applyTimeouts(Timeouts{})) return failOpen(PortMessage::of(103, device, e));
+        if (int e = port_->setQueueSizes(128, 128)) return failOpen(PortMessage::of(104, device, e));
+        askForLowLatency(device);
         portNumber_ = portNumber;
     }
     if (!worker_.joinable()) {
         int error = 0;
-        if (!startWorker(&error)) return failOpen(105, {(long long)error});
+        if (!startWorker(&error)) return failOpen(PortMessage::threadFailure(error));
     }
     commError_ = 0;
     return 1;
+}
+
+// Saves most of the time a USB adapter would hold each reply; the link works without it, so a
+// refusal is only logged, and a device without such a mode is not mentioned at all.
+void SensorComm::askForLowLatency(const std::string& device) {
+    int error = port_->enableLowLatency();
+    if (error == 0) {
+        log_.append(catalogueMessage(CatalogueMessage(358, {device})));
+    } else if (error != SerialPort::kNoLowLatencyMode) {
+        log_.append(catalogueMessage(CatalogueMessage(359, {device, (long long)error}).add(347, {SystemError::text(error)}), " "));
+    }
 }
 
 bool SensorComm::startWorker(int* error) {
@@ -145,7 +161,7 @@ void SensorComm::setLinkSpeed(int fast, int bitCount, int resolution) {
         error = port_->applyLineSettings(LineSettings{baudRate});
         port_->purge(kPurgeRxClear);
     }
-    if (error) log_.append(catalogueMessage(102, {opener_.deviceName(portNumber_), (long long)error}));
+    if (error) log_.append(catalogueMessage(PortMessage::of(102, opener_.deviceName(portNumber_), error), " "));
 }
 
 void SensorComm::setKeepAlive(int on) {

@@ -13,6 +13,7 @@
 
 #include "../serial/PortOpener.h"
 #include "../serial/SerialPort.h"
+#include "../text/CatalogueMessage.h"
 #include "../text/TextFormat.h"
 #include "AutoResetEventSet.h"
 #include "CommHost.h"
@@ -96,8 +97,9 @@ private:
     void reportLinkFailure(const char* operation, int error);
 
     // window side
-    std::string catalogueMessage(int id, const std::vector<FormatArg>& args) const;
-    int failOpen(int id, const std::vector<FormatArg>& args);
+    std::string catalogueMessage(const CatalogueMessage& message, const std::string& separator = "\n") const;
+    int failOpen(const CatalogueMessage& message);
+    void askForLowLatency(const std::string& device);
     bool startWorker(int* error);
     void stopWorker();
     RequestTicket issue(int request);

@@ -8,6 +8,11 @@ namespace veltrano {
 class SystemError {
 public:
     static std::string text(int code);
+
+    // The usual causes of a failed open, for advice on what to do about them; an error means
+    // different things on different systems, so each platform sorts its own codes.
+    enum class Cause { Other, PermissionDenied, Busy, Missing };
+    static Cause causeOf(int code);
 };
 
 }  // namespace veltrano

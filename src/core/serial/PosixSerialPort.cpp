@@ -9,6 +9,9 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -30,6 +33,30 @@ speed_t speedConstant(int baudRate) {
     case 115200: return B115200;
     default: return B0;
     }
+}
+
+bool meansNoSuchMode(int error) { return error == ENOTTY || error == EINVAL || error == EOPNOTSUPP; }
+
+// USB adapters hold received bytes for their latency timer (16 ms unless set otherwise) before
+// passing them on, which costs most of a fifth of a second on a page of reads; the driver's
+// low-latency flag passes each byte on at once. Returns 0 when the flag is as asked, with
+// `*changed` telling whether this call changed it; SerialPort::kNoLowLatencyMode when the driver
+// has no serial settings (a pseudo-terminal); else the error with which the driver refused.
+int setLowLatency(int fd, bool on, bool* changed) {
+    *changed = false;
+#ifdef ASYNC_LOW_LATENCY
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return meansNoSuchMode(errno) ? SerialPort::kNoLowLatencyMode : errno;
+    if (((serial.flags & ASYNC_LOW_LATENCY) != 0) == on) return 0;
+    serial.flags = on ? serial.flags | ASYNC_LOW_LATENCY : serial.flags & ~ASYNC_LOW_LATENCY;
+    if (::ioctl(fd, TIOCSSERIAL, &serial) != 0) return meansNoSuchMode(errno) ? SerialPort::kNoLowLatencyMode : errno;
+    *changed = true;
+    return 0;
+#else
+    (void)fd;
+    (void)on;
+    return SerialPort::kNoLowLatencyMode;
+#endif
 }
 
 long long remainingMs(Clock::time_point deadline) {
@@ -71,10 +98,19 @@ PosixSerialPort::PosixSerialPort(int fd, int wakeFd, bool pseudoTerminal)
     : fd_(fd), wakeFd_(wakeFd), pseudoTerminal_(pseudoTerminal) {}
 
 PosixSerialPort::~PosixSerialPort() {
+    bool changed = false;
+    if (lowLatencySwitchedOn_) setLowLatency(fd_, false, &changed);  // the device as the program found it
     ::ioctl(fd_, TIOCNXCL);
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
     ::close(wakeFd_);
+}
+
+int PosixSerialPort::enableLowLatency() {
+    bool changed = false;
+    int result = setLowLatency(fd_, true, &changed);
+    lowLatencySwitchedOn_ = lowLatencySwitchedOn_ || changed;
+    return result;
 }
 
 int PosixSerialPort::applyLineSettings(const LineSettings& settings) {

@@ -28,6 +28,7 @@ public:
     void cancel() override;
     void resume() override;
     int hangUpError() override;
+    int enableLowLatency() override;
 
 private:
     static constexpr size_t kQueueBytes = 128;
@@ -43,6 +44,7 @@ private:
     std::atomic<bool> cancelled_{false};
     Timeouts timeouts_;
     int baudRate_ = 4800;
+    bool lowLatencySwitchedOn_ = false;  // by this port, so switched off again at close
 };
 
 }  // namespace veltrano

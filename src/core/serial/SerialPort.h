@@ -77,6 +77,12 @@ public:
     // blocking, so that the link notices an unplugged idle port without any traffic. The link's
     // worker calls it between requests, possibly beside the window thread's setRts.
     virtual int hangUpError() = 0;
+    // Asks the driver to pass received bytes on at once rather than holding them for its latency
+    // timer, as USB adapters do. 0 when the mode is on, kNoLowLatencyMode when the driver has no
+    // such mode (a pseudo-terminal, a system without it), else the system error with which the
+    // driver refused. A port that switched the mode on leaves it as it found it when closed.
+    static constexpr int kNoLowLatencyMode = -1;
+    virtual int enableLowLatency() { return kNoLowLatencyMode; }
 };
 
 }  // namespace veltrano

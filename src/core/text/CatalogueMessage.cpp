@@ -7,10 +7,10 @@ CatalogueMessage& CatalogueMessage::add(int id, std::vector<FormatArg> args) {
     return *this;
 }
 
-std::string CatalogueMessage::format(const Text& text) const {
+std::string CatalogueMessage::format(const Text& text, const std::string& separator) const {
     std::string shown;
     for (const auto& part : parts_) {
-        if (!shown.empty()) shown += '\n';
+        if (!shown.empty()) shown += separator;
         shown += TextFormat::format(text(part.id), part.args);
     }
     return shown;

@@ -21,7 +21,8 @@ public:
     CatalogueMessage& add(int id, std::vector<FormatArg> args = {});
     bool empty() const { return parts_.empty(); }
     int firstId() const { return parts_.empty() ? 0 : parts_.front().id; }
-    std::string format(const Text& text) const;
+    // The parts one a line, or joined by `separator` (a log line has no line breaks).
+    std::string format(const Text& text, const std::string& separator = "\n") const;
 
 private:
     struct Part {

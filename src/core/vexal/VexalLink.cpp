@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "../config/RegistryConfig.h"
+#include "../serial/PortMessage.h"
 #include "../text/StringCatalogue.h"
 #include "../text/TextFormat.h"
 
@@ -58,10 +59,11 @@ std::string VexalLink::settingsCommand(int step, uint8_t code, uint8_t dataBits,
     }
 }
 
-std::string VexalLink::catalogueMessage(int id, const std::vector<FormatArg>& args) const {
-    std::string pattern = host_.catalogueText(id);
-    if (pattern.empty()) pattern = StringCatalogue::english().text(id).value_or("Error %d");
-    return TextFormat::format(pattern, args);
+std::string VexalLink::catalogueMessage(const CatalogueMessage& message) const {
+    return message.format([this](int id) {
+        std::string pattern = host_.catalogueText(id);
+        return pattern.empty() ? StringCatalogue::english().text(id).value_or("Error %d") : pattern;
+    });
 }
 
 // Transfer failures are shown to the user, from whichever thread runs the transfer; the host
@@ -72,24 +74,24 @@ int VexalLink::openLink() {
     int error = 0;
     port_ = opener_.openByName(portName_, &error);
     if (!port_) {
-        report(catalogueMessage(101, {portName_, (long long)error}));
+        report(catalogueMessage(PortMessage::of(101, portName_, error)));
         return status_;
     }
     if ((error = port_->applyLineSettings(LineSettings{19200}))) {
-        report(catalogueMessage(102, {portName_, (long long)error}));
+        report(catalogueMessage(PortMessage::of(102, portName_, error)));
         return 0;
     }
     if ((error = port_->applyTimeouts(Timeouts{}))) {
-        report(catalogueMessage(103, {portName_, (long long)error}));
+        report(catalogueMessage(PortMessage::of(103, portName_, error)));
         return 0;
     }
     if ((error = port_->setQueueSizes(128, 128))) {
-        report(catalogueMessage(104, {portName_, (long long)error}));
+        report(catalogueMessage(PortMessage::of(104, portName_, error)));
         return 0;
     }
     status_ = initDisplay();
     if (status_ != 1) {
-        report(catalogueMessage(247, {portName_, (long long)node_}));
+        report(catalogueMessage(CatalogueMessage(247, {portName_, (long long)node_})));
         return status_;
     }
     {
@@ -101,7 +103,7 @@ int VexalLink::openLink() {
     } catch (const std::system_error& failure) {
         workerRunning_ = false;
         status_ = 0;
-        report(catalogueMessage(105, {(long long)failure.code().value()}));
+        report(catalogueMessage(PortMessage::threadFailure(failure.code().value())));
         return 0;
     }
     return status_;

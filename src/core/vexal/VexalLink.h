@@ -12,6 +12,7 @@
 #include "../comm/CommHost.h"
 #include "../comm/CompletionTarget.h"
 #include "../serial/PortOpener.h"
+#include "../text/CatalogueMessage.h"
 #include "../text/TextFormat.h"
 
 namespace veltrano {
@@ -55,7 +56,7 @@ private:
     void readDisplay();
     void post(int result);
     void report(const std::string& text);
-    std::string catalogueMessage(int id, const std::vector<FormatArg>& args) const;
+    std::string catalogueMessage(const CatalogueMessage& message) const;
 
     PortOpener& opener_;
     CommHost& host_;

@@ -1,0 +1,22 @@
+#include "PortMessage.h"
+
+#include "../platform/SystemError.h"
+
+namespace veltrano {
+
+CatalogueMessage PortMessage::of(int messageId, const std::string& port, int error) {
+    CatalogueMessage message(messageId, {port, (long long)error});
+    message.add(347, {SystemError::text(error)});
+    if (messageId != 101) return message;
+    switch (SystemError::causeOf(error)) {
+    case SystemError::Cause::PermissionDenied: message.add(355); break;
+    case SystemError::Cause::Busy: message.add(356); break;
+    case SystemError::Cause::Missing: message.add(357); break;
+    case SystemError::Cause::Other: break;
+    }
+    return message;
+}
+
+CatalogueMessage PortMessage::threadFailure(int error) { return CatalogueMessage(105, {(long long)error}).add(347, {SystemError::text(error)}); }
+
+}  // namespace veltrano
