@@ -12,8 +12,9 @@ namespace veltrano::test {
 AppInstallation::AppInstallation(const QString& extraSettings, bool withPath, bool withHelp) {
     QString content = QStringLiteral("[Karsholt Systems\\Veltrano]\n");
     if (withPath) content += QStringLiteral("Path=%1\n").arg(VELTRANO_TEST_SHARE_DIR);
-    content += QStringLiteral("UnlockPassword=sha256:5f1c9e2a7b3d4086:"
-                              "bab41dfb6dba1cd826cd78c3f1e484809f810c951eeb8aa296eaaafdedbcc829\n");
+    // The installation's password in its derived form, with few rounds to keep the tests quick.
+    content += QStringLiteral("UnlockPassword=pbkdf2-sha256:1000:5f1c9e2a7b3d4086:"
+                              "2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746\n");
     content += extraSettings;
     if (withHelp)
         content += QStringLiteral("[Karsholt Systems\\Veltrano\\Help Files]\nLang1=help/en/index.html\nLang2=help/de/index.html\n");

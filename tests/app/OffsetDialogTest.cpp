@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "contracts/LanguageManager.h"
+#include "core/config/RegistryConfig.h"
 #include "pages/UnlockPassword.h"
 #include "tools/CalcOffsetDialog.h"
 #include "tools/SensorPackageList.h"
@@ -76,15 +77,67 @@ TEST(CalcOffsetDialog, ComputesTheOffsetForEitherDirection) {
     EXPECT_EQ(empty.focusWidget(), empty.deadZoneBox());
 }
 
-TEST(UnlockPassword, MatchesTheSaltedDigestWhateverTheCase) {
-    test::AppInstallation installation;
-    EXPECT_EQ(UnlockPassword::check("TRIMBOXEN"), UnlockPassword::Result::Match);
-    EXPECT_EQ(UnlockPassword::check("TrimBoxen"), UnlockPassword::Result::Match);
-    EXPECT_EQ(UnlockPassword::check("TRIMBOXE"), UnlockPassword::Result::Mismatch);
-    EXPECT_EQ(UnlockPassword::settingFor("trimboxen", "5f1c9e2a7b3d4086"),
-              "sha256:5f1c9e2a7b3d4086:bab41dfb6dba1cd826cd78c3f1e484809f810c951eeb8aa296eaaafdedbcc829");
+// The derived keys below were computed apart from the program, with another PBKDF2 implementation.
+TEST(UnlockPassword, MatchesItsDerivedKeyOrAnOlderDigestWhateverTheCase) {
+    using R = UnlockPassword::Result;
+    struct Case {
+        const char* setting;
+        const char* entered;
+        R expected;
+    } cases[] = {
+        {"pbkdf2-sha256:1000:5f1c9e2a7b3d4086:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746",
+         "TrimBoxen", R::Match},
+        {"pbkdf2-sha256:1000:5f1c9e2a7b3d4086:2633258794231CAFA99A0F0EB57236B6907D6A21BC8D6AF342D5D32DFFAE6746",
+         "trimboxen", R::Match},
+        {"pbkdf2-sha256:1000:5f1c9e2a7b3d4086:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746",
+         "TRIMBOXE", R::Mismatch},
+        {"pbkdf2-sha256:999:5f1c9e2a7b3d4086:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746",
+         "TRIMBOXEN", R::Mismatch},
+        // The form older installations hold still unlocks.
+        {"sha256:5f1c9e2a7b3d4086:bab41dfb6dba1cd826cd78c3f1e484809f810c951eeb8aa296eaaafdedbcc829", "trimBOXEN",
+         R::Match},
+        {"sha256:5f1c9e2a7b3d4086:bab41dfb6dba1cd826cd78c3f1e484809f810c951eeb8aa296eaaafdedbcc829", "TRIMBOXE",
+         R::Mismatch},
+        // A value that is not one of the forms unlocks nothing, and costs no time.
+        {"pbkdf2-sha256:0:5f1c9e2a7b3d4086:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746",
+         "TRIMBOXEN", R::NotConfigured},
+        {"pbkdf2-sha256:99999999999:5f1c:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746",
+         "TRIMBOXEN", R::NotConfigured},
+        {"pbkdf2-sha256:1000:5f1c9e2a7b3d4086:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae674",
+         "TRIMBOXEN", R::NotConfigured},
+        {"pbkdf2-sha256:1000:zz:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746", "TRIMBOXEN",
+         R::NotConfigured},
+        {"sha256:5f1c9e2a7b3d4086:TRIMBOXEN", "TRIMBOXEN", R::NotConfigured},
+        {"TRIMBOXEN", "TRIMBOXEN", R::NotConfigured},
+        {"", "", R::NotConfigured},
+    };
+    for (const auto& c : cases) {
+        test::ScopedSettings settings(std::string("[Karsholt Systems\\Veltrano]\nUnlockPassword=") + c.setting + "\n");
+        EXPECT_EQ(UnlockPassword::check(c.entered), c.expected) << c.setting << " / " << c.entered;
+    }
     test::ScopedSettings none("[Karsholt Systems\\Veltrano]\nPath=/x\n");
-    EXPECT_EQ(UnlockPassword::check("TRIMBOXEN"), UnlockPassword::Result::NotConfigured);
+    EXPECT_EQ(UnlockPassword::check("TRIMBOXEN"), R::NotConfigured);
+}
+
+TEST(UnlockPassword, TheShippedSettingsUnlockWithTheShippedPassword) {
+    for (const char* file : {"/veltrano.ini", "/demo.ini"}) {
+        std::string previous = RegistryConfig::settingsPathOverride();
+        RegistryConfig::setSettingsPathOverride(std::string(VELTRANO_TEST_BUILD_DIR) + file);
+        EXPECT_EQ(UnlockPassword::check("trimboxen"), UnlockPassword::Result::Match) << file;
+        RegistryConfig::setSettingsPathOverride(previous);
+    }
+}
+
+TEST(UnlockPassword, ANewSettingHasAFreshSaltAndUnlocksWithItsPassword) {
+    EXPECT_EQ(UnlockPassword::settingFor("trimboxen", "5F1C9E2A7B3D4086", 1000),
+              "pbkdf2-sha256:1000:5f1c9e2a7b3d4086:2633258794231cafa99a0f0eb57236b6907d6a21bc8d6af342d5d32dffae6746");
+    QString first = UnlockPassword::settingFor("Schaltkasten");
+    QString second = UnlockPassword::settingFor("Schaltkasten");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("pbkdf2-sha256:%1:").arg(UnlockPassword::kIterations))) << first.toStdString();
+    test::ScopedSettings settings("[Karsholt Systems\\Veltrano]\nUnlockPassword=" + first.toStdString() + "\n");
+    EXPECT_EQ(UnlockPassword::check("SCHALTKASTEN"), UnlockPassword::Result::Match);
+    EXPECT_EQ(UnlockPassword::check("Schaltkaste"), UnlockPassword::Result::Mismatch);
 }
 
 }  // namespace veltrano
