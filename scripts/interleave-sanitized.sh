@@ -29,7 +29,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 total_actions=0
 total_failures=0
 runs=0
-end=$(( $(date +%s) + seconds ))
+first_seed="$seed"
+start=$(date +%s)
+end=$(( start + seconds ))
 while [ "$(date +%s)" -lt "$end" ]; do
   log="$logs/seeds-$seed.log"
   status=0
@@ -53,8 +55,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
   else
     echo "seeds $seed to $((seed + seeds_per_run - 1)): $run_failures failure(s), see $log"
   fi
+  echo "after $(( $(date +%s) - start )) s: $total_actions actions, $total_failures failures"
   seed=$((seed + seeds_per_run))
 done
-echo "interleaving under AddressSanitizer and UndefinedBehaviorSanitizer: $runs runs, $((runs * seeds_per_run)) seeds," \
-     "$total_actions actions, $total_failures failures"
+echo "interleaving under AddressSanitizer and UndefinedBehaviorSanitizer: $runs runs, $((runs * seeds_per_run)) seeds" \
+     "($first_seed to $((seed - 1))), $total_actions actions, $total_failures failures in $(( $(date +%s) - start )) s"
 [ "$total_failures" -eq 0 ]
