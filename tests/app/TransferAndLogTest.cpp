@@ -33,10 +33,12 @@ std::string contentOf(const QString& path) {
 class TransferWindow : public PageWindow {
 protected:
     QString file(const char* name) { return folder.filePath(QString::fromLatin1(name)); }
-    // Runs a menu command that opens a modal dialog and waits until its task has ended.
+    // Runs a menu command that opens a modal dialog and waits until its task has ended and the
+    // busy state its dialog posted has been taken back.
     void runCommand(int command) {
         frame->onCommand(command);
-        ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->tasksDone() && QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(AppInstallation::waitFor(
+            [&] { return frame->tasksDone() && QApplication::activeModalWidget() == nullptr && !frame->busy(); }));
     }
     std::vector<std::string> written() {
         std::vector<std::string> lines;
@@ -217,7 +219,8 @@ TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
         ASSERT_NE(manual, nullptr);
         manual->sendBox()->setText("56,41,0D");
         manual->execute();
-        ASSERT_TRUE(AppInstallation::waitFor([&] { return !manual->receiveBox()->text().isEmpty(); }));
+        // The reply shows at once; the end of the busy state reaches the window as a posted event.
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return !manual->receiveBox()->text().isEmpty() && !frame->busy(); }));
         reply = manual->receiveBox()->text();
         manual->sendBox()->clear();
         manual->execute();  // an empty text sends nothing
