@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -231,6 +232,7 @@ TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
             manual->sendBox()->setText(typed);
             manual->execute();
         }
+        QCoreApplication::processEvents();  // a busy state a refused send posted would arrive now
         EXPECT_FALSE(frame->busy());
         EXPECT_EQ(sensor->framesReceived(), frames);
         logWhileOpen = app->sensorComm().getLog()->lines();
