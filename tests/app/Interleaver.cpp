@@ -58,14 +58,21 @@ Interleaver::~Interleaver() {
     closer_.stop();
 }
 
-// A gap between two beats of the window thread counts as a wait of the program only when the
-// witness thread ran through it; otherwise the machine held the whole process.
+// A gap between two beats of the window thread counts as a wait of the program only for what
+// is left of it once the time the machine held the window thread, or a thread it may have
+// waited for, away from a processor is taken off: a process at low priority on a loaded machine
+// can stand still for seconds through no fault of its own.
 void Interleaver::beat() {
     auto now = RunningWitness::Clock::now();
-    auto gap = now - lastBeat_;
-    if (gap > std::chrono::milliseconds(kWaitBoundMs) && witness_.longestPauseWithin(lastBeat_, now) < gap / 2) {
-        longestGapMs_ = std::max<qint64>(longestGapMs_,
-                                         std::chrono::duration_cast<std::chrono::milliseconds>(gap).count());
+    if (now - lastBeat_ > std::chrono::milliseconds(kWaitBoundMs)) {
+        RunningWitness::Account account = witness_.accountOf(lastBeat_, now);
+        qint64 blockedMs = std::chrono::duration_cast<std::chrono::milliseconds>(account.blocked).count();
+        if (blockedMs > kWaitBoundMs && blockedMs > longestWaitMs_) {
+            longestWaitMs_ = blockedMs;
+            longestWait_ = std::to_string(
+                               std::chrono::duration_cast<std::chrono::milliseconds>(account.stretch).count()) +
+                           " ms (" + account.text() + ")";
+        }
     }
     lastBeat_ = now;
 }
@@ -323,9 +330,9 @@ bool Interleaver::idle() const {
 void Interleaver::check(const char* after) {
     if (LinkParty::misdelivered() != misdeliveredBefore_)
         fail(std::string("a completion reached a party that had not made the request, after ") + after);
-    if (longestGapMs_ > kWaitBoundMs) {
-        fail("the window thread stood still for " + std::to_string(longestGapMs_) + " ms");
-        longestGapMs_ = 0;
+    if (longestWaitMs_ > 0) {
+        fail("the window thread stood still for " + longestWait_);
+        longestWaitMs_ = 0;
     }
     for (const auto& line : app_->sensorComm().getLog()->lines())
         if (line.find("did not complete within") != std::string::npos) fail("a request never completed: " + line);

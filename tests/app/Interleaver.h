@@ -86,7 +86,8 @@ private:
     QTimer heartbeat_;
     RunningWitness witness_;
     RunningWitness::Clock::time_point lastBeat_;
-    qint64 longestGapMs_ = 0;  // the longest wait of the window thread beyond its bound
+    qint64 longestWaitMs_ = 0;  // the longest wait of the window thread beyond its bound
+    std::string longestWait_;   // and its account
     QTimer closer_;
     bool exited_ = false;
     bool broken_ = false;  // a failure that leaves the program unusable: the run ends
