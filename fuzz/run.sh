@@ -2,7 +2,10 @@
 # Builds the fuzz harnesses with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # into build-fuzz/ and runs each for a set time, one after the other; prints the executions and
 # findings of each. Usage: fuzz/run.sh [SECONDS_EACH] [HARNESS...]   (default 60 s, all of them)
-# A finding (a crash input) is kept in build-fuzz/findings/<harness>/; the exit status is 1 then.
+# A finding (an input that crashed, leaked, ran out of memory or time) is kept in
+# build-fuzz/findings/<harness>/; the exit status is 1 then. Inputs that took over 10 s without
+# failing are kept there too but counted apart with the time they take when run again: on a
+# loaded machine at low priority a quick input can be stalled that long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -22,7 +25,7 @@ cmake --build "$build" --target "${harnesses[@]/#/fuzz_}" > /dev/null
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1
 total=0
-printf '%-18s %14s %9s\n' harness executions findings
+printf '%-18s %14s %9s %5s\n' harness executions findings slow
 for name in "${harnesses[@]}"; do
   corpus="$build/corpus/$name"
   findings="$build/findings/$name"
@@ -32,8 +35,13 @@ for name in "${harnesses[@]}"; do
   "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$findings/" > "$log" 2>&1 || true
   executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
-  found=$(find "$findings" -type f | wc -l)
+  found=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$findings" -type f -name 'slow-unit-*' | wc -l)
   total=$((total + found))
-  printf '%-18s %14s %9s\n' "$name" "${executions:-0}" "$found"
+  printf '%-18s %14s %9s %5s\n' "$name" "${executions:-0}" "$found" "$slow"
+  for unit in $(find "$findings" -type f -name 'slow-unit-*'); do
+    again=$("$build/fuzz/fuzz_$name" "$unit" 2>&1 | grep -o 'in [0-9]* ms' || echo "failed")
+    echo "  slow: $unit, run again: $again"
+  done
 done
 [ "$total" -eq 0 ]
