@@ -3,9 +3,10 @@
 # into build-fuzz/ and runs each for a set time, one after the other; prints the executions and
 # findings of each. Usage: fuzz/run.sh [SECONDS_EACH] [HARNESS...]   (default 60 s, all of them)
 # A finding (an input that crashed, leaked, ran out of memory or time) is kept in
-# build-fuzz/findings/<harness>/; the exit status is 1 then. Inputs that took over 10 s without
-# failing are kept there too but counted apart with the time they take when run again: on a
-# loaded machine at low priority a quick input can be stalled that long.
+# build-fuzz/findings/<harness>/; the exit status is 1 then. An input counts as hanging after
+# 60 s: libFuzzer measures wall time, and on a loaded machine at low priority a quick input was
+# seen stalled for 14 s. Inputs that took over 10 s without failing are kept there too but counted
+# apart, with the time they take when run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -32,7 +33,7 @@ for name in "${harnesses[@]}"; do
   mkdir -p "$corpus" "$findings"
   [ -d "fuzz/seeds/$name" ] && cp -n fuzz/seeds/"$name"/* "$corpus"/ 2> /dev/null || true
   log="$build/findings/$name.log"
-  "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+  "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -print_final_stats=1 -timeout=60 \
     -rss_limit_mb=2048 -artifact_prefix="$findings/" > "$log" 2>&1 || true
   executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   found=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
