@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "AppIcons.h"
+#include "core/text/ProgramVersion.h"
 
 namespace veltrano {
 
@@ -43,7 +44,7 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseDialog(parent) {
 }
 
 QString AboutDialog::versionText() {
-    return QString::asprintf("%01d.%02d", kVersionMajor, kVersionMinor);
+    return QString::asprintf("%01d.%02d", ProgramVersion::major(), ProgramVersion::minor());
 }
 
 void AboutDialog::setupTranslationMap() {

@@ -8,9 +8,6 @@ namespace veltrano {
 class AboutDialog : public BaseDialog {
     Q_OBJECT
 public:
-    static constexpr int kVersionMajor = 1;
-    static constexpr int kVersionMinor = 6;
-
     explicit AboutDialog(QWidget* parent);
     void setupTranslationMap() override;
     static QString versionText();

@@ -45,6 +45,8 @@ bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i
                                  std::string* error) {
     const std::string& arg = args[i];
     if (arg == "-h" || arg == "--help") options.help = true;
+    else if (arg == "--version") options.version = true;
+    else if (arg == "--log-times") options.logTimes = true;
     else if (arg == "--no-connect") options.connect = false;
     else if (arg == "--port") return takeValue(args, i, &options.port, error);
     else if (arg == "--settings") return takeValue(args, i, &options.settingsFile, error);
@@ -138,8 +140,12 @@ std::optional<CliOptions> CliOptionParser::parse(const std::vector<std::string>&
             return std::nullopt;
         }
     }
-    if (options.help) return options;
+    if (options.help || options.version) return options;
     if (!finishStep()) return std::nullopt;
+    if (options.logTimes && options.logFile.empty()) {
+        *error = "--log-times needs --log FILE";
+        return std::nullopt;
+    }
     if (options.steps.empty()) {
         *error = "no command given";
         return std::nullopt;
@@ -182,10 +188,12 @@ Options:
                       (default: $VELTRANO_SETTINGS, else the installed one)
   --log FILE          save the communication log to FILE when done (also after a failure);
                       without it only the last lines are kept
+  --log-times         with --log: each line starts with its date and time and a tab
   --no-connect        skip the wake-up (for raw exchanges with a sensor already awake)
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
                       extra-byte, slow, vanish, unplug-on-store
   -h, --help          show this text
+  --version           show the program's version
 
 Examples:
   veltrano-cli ports

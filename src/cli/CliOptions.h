@@ -21,6 +21,8 @@ struct CliOptions {
     std::string simFault;
     bool connect = true;
     bool help = false;
+    bool version = false;
+    bool logTimes = false;  // each log line with its date and time in front
     std::vector<CliStep> steps;
 };
 

@@ -301,8 +301,9 @@ int CliSession::monitor(const std::vector<std::string>& arguments) {
 int CliSession::saveLog() {
     if (options_.logFile.empty()) return kExitOk;
     std::string content;
-    comm_->getLog()->read([&](const std::vector<std::string>& lines) {
-        for (const auto& line : lines) content.append(line).append("\r\n");
+    comm_->getLog()->read([&](const CommLog::Lines& lines, const CommLog::Times& times) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            content.append(options_.logTimes ? CommLog::withTime(times[i], lines[i]) : lines[i]).append("\r\n");
     });
     if (int error = AtomicFileWriter::write(options_.logFile, content))
         return fail(kExitFile, FileMessage::of(192, options_.logFile, error).format(englishText));

@@ -8,6 +8,7 @@
 #include "CliSignals.h"
 #include "ExitCode.h"
 #include "core/platform/TimeScale.h"
+#include "core/text/ProgramVersion.h"
 
 int main(int argc, char** argv) {
     using namespace veltrano::cli;
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::cout << CliOptionParser::usage();
+        return kExitOk;
+    }
+    if (options->version) {
+        std::cout << "veltrano-cli " << veltrano::ProgramVersion::text() << "\n";
         return kExitOk;
     }
     // SIGINT and SIGTERM end any command; one that changed the sensor puts it back first.

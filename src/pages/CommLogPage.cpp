@@ -1,6 +1,8 @@
 #include "CommLogPage.h"
 
-#include <QListView>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -16,25 +18,34 @@
 namespace veltrano {
 
 namespace {
-constexpr int kListWidth = 330;  // the list keeps its width; the buttons stand beside it
+constexpr int kButtonColumn = 170;  // the buttons stand beside the list
 }
 
 CommLogPage::CommLogPage(Prompter& prompter) : prompter_(prompter) {
-    list_ = new QListView(this);
+    list_ = new QTreeView(this);
     setControlId(list_, 1032);
     model_ = new CommLogModel(this);
     list_->setModel(model_);
-    list_->setUniformItemSizes(true);  // rows are not measured one by one: a million lines stay quick
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);  // rows are not measured one by one: a million lines stay quick
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setTextElideMode(Qt::ElideNone);
+    // A long frame is scrolled to, not cut: the line column is as wide as the longest line.
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(QHeaderView::Fixed);
     QFont fixed(QStringLiteral("Monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     list_->setFont(fixed);
+    list_->setColumnWidth(CommLogModel::TimeColumn, QFontMetrics(fixed).horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
     clear_ = new QPushButton(QStringLiteral("Clear"), this);
     save_ = new QPushButton(QStringLiteral("Save To Disk"), this);
+    saveTimes_ = new QCheckBox(this);
     setControlId(clear_, 1033);
     setControlId(save_, 1034);
     connect(clear_, &QPushButton::clicked, this, &CommLogPage::clearLog);
     connect(save_, &QPushButton::clicked, this, &CommLogPage::saveToDisk);
+    connect(&LanguageManager::instance(), &LanguageManager::languageChanged, model_, &CommLogModel::retranslate);
     translate();
 }
 
@@ -46,20 +57,36 @@ void CommLogPage::makeDialog(QWidget* parent, SensorComm* data) {
 void CommLogPage::setupTranslationMap() {
     addToTranslationMap(clear_, 189);
     addToTranslationMap(save_, 190);
+    addToTranslationMap(saveTimes_, 403);
 }
 
 void CommLogPage::resizeEvent(QResizeEvent* event) {
     SensorPage::resizeEvent(event);
-    // The list sits in the top-left corner, keeps its width and takes the page's full height.
-    int width = std::min(kListWidth + 40, std::max(kListWidth, event->size().width() - 180));
+    // The list takes the page but for the buttons' column, so that long lines show whole.
+    int width = std::max(200, event->size().width() - kButtonColumn - 20);
     list_->setGeometry(10, 10, width, event->size().height() - 20);
-    clear_->setGeometry(width + 30, 30, 130, 46);
-    save_->setGeometry(width + 30, 86, 130, 46);
+    clear_->setGeometry(width + 25, 30, 130, 46);
+    save_->setGeometry(width + 25, 86, 130, 46);
+    saveTimes_->setGeometry(width + 25, 138, kButtonColumn - 15, 48);
+    fitLineColumn();
+}
+
+void CommLogPage::fitLineColumn() {
+    int needed = list_->fontMetrics().horizontalAdvance(model_->longestLine()) + 16;
+    int room = list_->viewport()->width() - list_->columnWidth(CommLogModel::TimeColumn);
+    list_->setColumnWidth(CommLogModel::LineColumn, std::max(needed, room));
 }
 
 void CommLogPage::getCurrentValues() {
     if (!log_) return;
-    model_->setLines(log_->lines());
+    CommLog::Lines lines;
+    CommLog::Times times;
+    log_->read([&](const CommLog::Lines& logLines, const CommLog::Times& logTimes) {
+        lines = logLines;
+        times = logTimes;
+    });
+    model_->setLines(std::move(lines), std::move(times));
+    fitLineColumn();
     list_->scrollToBottom();
 }
 
@@ -68,12 +95,15 @@ void CommLogPage::clearLog() {
     getCurrentValues();
 }
 
-int CommLogPage::saveTo(const QString& path) const {
+int CommLogPage::saveTo(const QString& path, bool withTimes) const {
+    const auto& lines = model_->lines();
+    const auto& times = model_->times();
     std::string content;
     size_t size = 0;
-    for (const auto& line : model_->lines()) size += line.size() + 2;
+    for (const auto& line : lines) size += line.size() + 2 + (withTimes ? 24 : 0);
     content.reserve(size);
-    for (const auto& line : model_->lines()) content.append(line).append("\r\n");
+    for (size_t i = 0; i < lines.size(); ++i)
+        content.append(withTimes ? CommLog::withTime(times[i], lines[i]) : lines[i]).append("\r\n");
     return AtomicFileWriter::write(path.toStdString(), content);
 }
 
@@ -81,7 +111,7 @@ void CommLogPage::saveToDisk() {
     auto path = prompter_.chooseFile(MainWindowMessages::mainWindowWidget(), Prompter::FileAction::Save,
                                      LanguageManager::instance().string(191), QStringLiteral("txt"));
     if (!path) return;
-    if (int error = saveTo(*path)) {
+    if (int error = saveTo(*path, saveTimes_->isChecked())) {
         prompter_.message(MainWindowMessages::mainWindowWidget(),
                           LanguageManager::instance().format(FileMessage::of(192, path->toStdString(), error)));
     }

@@ -2,8 +2,9 @@
 
 #include "SensorPage.h"
 
-class QListView;
+class QCheckBox;
 class QPushButton;
+class QTreeView;
 
 namespace veltrano {
 
@@ -11,8 +12,9 @@ class CommLogModel;
 class CommLog;
 class Prompter;
 
-// The communication log: every frame and failure of the link, refilled each time the page is
-// shown; it can be emptied and saved to a text file.
+// The communication log: every frame and failure of the link with the time it was logged,
+// refilled each time the page is shown; it can be emptied and saved to a text file, with or
+// without the times.
 class CommLogPage : public SensorPage {
     Q_OBJECT
 public:
@@ -24,22 +26,26 @@ public:
 
     void clearLog();
     void saveToDisk();
-    // Writes the lines shown, CR LF each; 0 or the system error code (an existing file is
-    // replaced only when the whole log is written).
-    int saveTo(const QString& path) const;
-    QListView* list() const { return list_; }
+    // Writes the lines shown, CR LF each, with their times in front when `withTimes`; 0 or the
+    // system error code (an existing file is replaced only when the whole log is written).
+    int saveTo(const QString& path, bool withTimes = false) const;
+    QTreeView* list() const { return list_; }
     CommLogModel* model() const { return model_; }
+    QCheckBox* saveTimesBox() const { return saveTimes_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitLineColumn();
+
     Prompter& prompter_;
     CommLog* log_ = nullptr;
-    QListView* list_;
+    QTreeView* list_;
     CommLogModel* model_;
     QPushButton* clear_;
     QPushButton* save_;
+    QCheckBox* saveTimes_;
 };
 
 }  // namespace veltrano

@@ -11,6 +11,7 @@
 #include "core/sim/PtyDeviceServer.h"
 #include "core/sim/SimulatedSensor.h"
 #include "core/sim/SimulatedVexalDisplay.h"
+#include "core/text/ProgramVersion.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ const char* kUsage =
     "  --wire-time    bytes take 10 bit times at the link speed\n"
     "  --fault NAME   silent, garbage, drop-byte, extra-byte, slow or vanish\n"
     "  --link PATH    also make PATH a symbolic link to the device\n"
+    "  --version      show the program's version\n"
     "Ends on Ctrl-C or SIGTERM.\n";
 
 }  // namespace
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
             fault = *simFaultByName(argv[++i]);
         } else if (arg == "--link" && hasValue) {
             link = argv[++i];
+        } else if (arg == "--version") {
+            std::cout << "veltrano-sim " << ProgramVersion::text() << "\n";
+            return 0;
         } else {
             std::cerr << (arg == "--help" || arg == "-h" ? "" : "veltrano-sim: bad argument: " + arg + "\n") << kUsage;
             return arg == "--help" || arg == "-h" ? 0 : 2;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <fstream>
+#include <regex>
 #include <sys/stat.h>
 
 #include "PageWindow.h"
@@ -192,12 +195,31 @@ TEST_F(TransferWindow, TheLogPageRefillsClearsAndSavesWithCrLf) {
     frame->selectPage(kLogPage);  // the log page makes no requests
     size_t lines = app->sensorComm().getLog()->size();
     EXPECT_EQ(logPage()->model()->rowCount(), static_cast<int>(lines));
-    EXPECT_EQ(logPage()->model()->data(logPage()->model()->index(0), Qt::DisplayRole).toString(), "TX: [56][Get][TERM]");
+    auto shown = [&](int row, int column) { return logPage()->model()->index(row, column).data().toString(); };
+    EXPECT_EQ(shown(0, CommLogModel::LineColumn), "TX: [56][Get][TERM]");
+    EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d{3}$)").match(shown(0, CommLogModel::TimeColumn)).hasMatch())
+        << shown(0, CommLogModel::TimeColumn).toStdString();
     installation->prompter.files = {file("log.txt")};
     logPage()->saveToDisk();
     std::string saved = contentOf(file("log.txt"));
     EXPECT_EQ(saved.substr(0, 21), "TX: [56][Get][TERM]\r\n");
     EXPECT_EQ(static_cast<size_t>(std::count(saved.begin(), saved.end(), '\n')), lines);
+    // Asked for, the times go into the file too, each line otherwise as before.
+    logPage()->saveTimesBox()->setChecked(true);
+    installation->prompter.files = {file("timed.txt")};
+    logPage()->saveToDisk();
+    std::string timed = contentOf(file("timed.txt"));
+    EXPECT_TRUE(std::regex_search(timed, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\tTX: \[56\]\[Get\]\[TERM\]\r\n)")))
+        << timed.substr(0, 60);
+    EXPECT_EQ(static_cast<size_t>(std::count(timed.begin(), timed.end(), '\n')), lines);
+    logPage()->saveTimesBox()->setChecked(false);
+    // A long line is shown whole: its column is as wide as its text, with a scroll bar if need be.
+    std::string longLine = "RX: " + std::string(300, 'W');
+    app->sensorComm().getLog()->append(longLine);
+    logPage()->getCurrentValues();
+    EXPECT_GE(logPage()->list()->columnWidth(CommLogModel::LineColumn),
+              logPage()->list()->fontMetrics().horizontalAdvance(QString::fromStdString(longLine)));
+    EXPECT_EQ(logPage()->list()->textElideMode(), Qt::ElideNone);
     app->sensorComm().getLog()->append("after the refill");
     logPage()->clearLog();
     EXPECT_EQ(logPage()->model()->rowCount(), 0);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "CliOptions.h"
@@ -44,6 +45,7 @@ TEST(CliOptions, ExplainsWhatIsWrongWithBadArguments) {
         {{"--port"}, "--port needs a value"},
         {{"--speed", "9600", "read", "V"}, "unknown option: --speed"},
         {{"fetch"}, "unknown command: fetch"},
+        {{"--log-times", "connect"}, "--log-times needs --log FILE"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -102,6 +104,14 @@ TEST(CliSession, WritesStoresAndSavesTheLogWithCrLf) {
     EXPECT_EQ(content.substr(0, 21), "TX: [56][Get][TERM]\r\n");
     EXPECT_NE(content.find("TX: [41][Set][30][30][30][30][30][30][32][30][TERM]\r\nTX: [43][Set][TERM]\r\n"),
               std::string::npos);
+    // With times: each line as before, after its local date and time and a tab.
+    run = runCli({"--port", "sim:0", "read", "A", "--log", logPath, "--log-times"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    std::ifstream timed(logPath, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(timed, line));
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\tTX: \[56\]\[Get\]\[TERM\]\r)")))
+        << line;
     std::remove(logPath.c_str());
 }
 

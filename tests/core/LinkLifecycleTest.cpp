@@ -249,6 +249,8 @@ TEST(CommLog, ALogNobodySavesKeepsOnlyItsNewestLines) {
     EXPECT_LT(log.size(), 200u);
     EXPECT_EQ(log.lines().back(), "99999");
     EXPECT_EQ(log.lines().front(), std::to_string(100000 - log.size()));
+    // Each line keeps its own time: the times are dropped with their lines.
+    log.read([](const CommLog::Lines& lines, const CommLog::Times& times) { EXPECT_EQ(times.size(), lines.size()); });
 }
 
 }  // namespace veltrano
