@@ -583,7 +583,9 @@ void MainFrame::showHelp() {
     int code = language.getCurrentLanguage();
     int detail = 0;
     int result = language.displayHelpFile(code, detail);
-    if (result != 0)
+    if (result == LanguageManager::kHelpFileMissing)  // the file named, so that it can be found
+        prompter_.message(this, formatted(text(407), {language.helpFilePath(code).toStdString(), (long long)detail}));
+    else if (result != 0)
         prompter_.message(this, formatted(text(239), {(long long)code, (long long)result, (long long)detail}));
 }
 

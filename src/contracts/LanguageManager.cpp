@@ -1,8 +1,11 @@
 #include "LanguageManager.h"
 
-#include <QDesktopServices>
+#include <QApplication>
 #include <QFileInfo>
-#include <QUrl>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "HelpBrowser.h"
 #include <cerrno>
 
 namespace veltrano {
@@ -34,8 +37,25 @@ int LanguageManager::loadLanguage(int code) {
     catalogue_ = std::move(catalogue);
     loaded_ = true;
     current_ = code;
+    loadQtTranslation(code);
     emit languageChanged();
     return 1;
+}
+
+void LanguageManager::loadQtTranslation(int code) {
+    if (!QCoreApplication::instance()) return;
+    if (!qtTranslator_) qtTranslator_ = new QTranslator(this);
+    QCoreApplication::removeTranslator(qtTranslator_);
+    static const std::map<int, QString> kLocales = {{2, QStringLiteral("de")}, {4, QStringLiteral("fr")},
+                                                    {8, QStringLiteral("es")}, {16, QStringLiteral("it")}};
+    auto locale = kLocales.find(code);
+    if (locale == kLocales.end()) return;  // English: Qt's texts as they are
+    if (qtTranslator_->load(QStringLiteral("qtbase_") + locale->second, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTranslator_);
+}
+
+QString LanguageManager::qtTranslationFile() const {
+    return qtTranslator_ && !qtTranslator_->isEmpty() && current_ != 1 ? qtTranslator_->filePath() : QString();
 }
 
 int LanguageManager::getAvailLanguages() const {
@@ -47,16 +67,21 @@ int LanguageManager::getAvailLanguages() const {
 
 void LanguageManager::setHelpFile(int code, const QString& file) { helpFiles_[code] = file; }
 
+QString LanguageManager::helpFilePath(int code) const {
+    auto found = helpFiles_.find(code);
+    if (found == helpFiles_.end() || found->second.isEmpty()) return QString();
+    return QFileInfo(found->second).isAbsolute() ? found->second : installPath_ + found->second;
+}
+
 int LanguageManager::displayHelpFile(int code, int& detail) {
     detail = 0;
-    auto found = helpFiles_.find(code);
-    if (found == helpFiles_.end() || found->second.isEmpty()) return kHelpNotRegistered;
-    QString path = QFileInfo(found->second).isAbsolute() ? found->second : installPath_ + found->second;
+    QString path = helpFilePath(code);
+    if (path.isEmpty()) return kHelpNotRegistered;
     if (!QFileInfo(path).isReadable()) {
-        detail = ENOENT;
+        detail = QFileInfo::exists(path) ? EACCES : ENOENT;
         return kHelpFileMissing;
     }
-    bool opened = helpOpener_ ? helpOpener_(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    bool opened = helpOpener_ ? helpOpener_(path) : HelpBrowser::showGuide(path, QApplication::activeWindow()) != nullptr;
     return opened ? 0 : kHelpNotOpened;
 }
 

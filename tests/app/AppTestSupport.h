@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <ostream>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,9 @@
 #include "pages/SensorPage.h"
 #include "ScopedProfile.h"
 #include "support/TestHost.h"
+
+// Texts in test failures as text, not as bytes.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace veltrano::test {
 

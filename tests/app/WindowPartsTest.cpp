@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QTextBrowser>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +19,7 @@
 #include "app/MainMenu.h"
 #include "app/StatusBarLed.h"
 #include "contracts/BaseMenu.h"
+#include "contracts/HelpBrowser.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/SensorComm.h"
 
@@ -146,19 +150,49 @@ TEST(MainMenu, ALanguageEntrySwitchesTheWholeWindowAndIsKept) {
     EXPECT_EQ(AppInstallation::profileValue("Language"), 2);
 }
 
-TEST(MainMenu, TheHelpCommandOpensTheGuideOfTheLanguage) {
+TEST(MainMenu, TheHelpCommandShowsTheGuideOfTheLanguageInTheProgram) {
     Window window;
-    QString opened;
-    LanguageManager::instance().setHelpOpener([&](const QString& path) {
-        opened = path;
-        return true;
-    });
     window.frame->onCommand(ID_HELP_CONTENTS);
-    EXPECT_TRUE(opened.endsWith("help/en/index.html")) << opened.toStdString();
+    HelpBrowser* help = HelpBrowser::instance();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser()->source().toLocalFile().endsWith("help/en/index.html"));
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Veltrano User Guide"));
+    window.frame->onCommand(ID_LANGUAGE_2);
+    window.frame->onCommand(ID_HELP_CONTENTS);
+    EXPECT_EQ(HelpBrowser::instance(), help);  // the one window, now with the German guide
+    EXPECT_TRUE(help->browser()->source().toLocalFile().endsWith("help/de/index.html"));
+    EXPECT_EQ(help->windowTitle(), "Veltrano-Benutzerhandbuch");
+    window.frame->onCommand(ID_LANGUAGE_1);
+    help->close();
+    // A guide that is not there is named, so that it can be found.
     LanguageManager::instance().setHelpFile(1, "help/xx/missing.html");
     window.frame->onCommand(ID_HELP_CONTENTS);
-    EXPECT_EQ(window.installation.prompter.shown.last(), "The user guide for language 1 cannot be shown (error 2, detail 2).");
-    LanguageManager::instance().setHelpOpener(nullptr);
+    QString expected = QString("The user guide %1/help/xx/missing.html cannot be read (error 2). "
+                               "Please reinstall the application.").arg(VELTRANO_TEST_SHARE_DIR);
+    EXPECT_EQ(window.installation.prompter.shown.last(), expected);
+    EXPECT_FALSE(help->isVisible());
+    LanguageManager::instance().setHelpFile(1, QString());
+    window.frame->onCommand(ID_HELP_CONTENTS);
+    EXPECT_EQ(window.installation.prompter.shown.last(), "The user guide for language 1 cannot be shown (error 1, detail 0).");
+}
+
+TEST(MainMenu, QtsOwnButtonsSpeakTheChosenLanguage) {
+    Window window;
+    auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Warning, "", "", QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Cancel);
+        QDialogButtonBox bar(QDialogButtonBox::Close);
+        QStringList texts{box.button(QMessageBox::Retry)->text(), box.button(QMessageBox::Ignore)->text(),
+                          box.button(QMessageBox::Cancel)->text(), bar.button(QDialogButtonBox::Close)->text()};
+        return texts.replaceInStrings("&", "");  // mnemonics depend on the desktop
+    };
+    QStringList english = buttonTexts();
+    window.frame->onCommand(ID_LANGUAGE_2);
+    EXPECT_EQ(buttonTexts(), QStringList({"Wiederholen", "Ignorieren", "Abbrechen", "Schließen"}));
+    EXPECT_TRUE(LanguageManager::instance().qtTranslationFile().endsWith("qtbase_de.qm"));
+    window.frame->onCommand(ID_LANGUAGE_1);
+    EXPECT_EQ(buttonTexts(), english);
+    EXPECT_EQ(LanguageManager::instance().qtTranslationFile(), "");
 }
 
 TEST(MainMenu, TheAboutBoxShowsTheVersion) {
