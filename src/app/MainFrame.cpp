@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <cerrno>
 #include <QEvent>
 #include <QListWidget>
@@ -537,13 +538,15 @@ void MainFrame::transferParameters(const QString& path, int mode) {
     }
     link_.setHolder(this);
     bool restart = mode == CommProgressDialog::Restore && (result == QDialog::Accepted || wroteFields);
-    link_.whenIdle(this, [this, restart] {
+    bool saved = mode == CommProgressDialog::Backup && result == QDialog::Accepted;
+    link_.whenIdle(this, [this, restart, saved, path] {
         if (restart) {
             finishTask();
             queueTask(true, [this] { establish(); }, true);
             return;
         }
         giveBackPage();
+        if (saved) onSetStatus(StatusText(CatalogueMessage(408, {QDir::toNativeSeparators(path).toStdString()})));
         finishTask();
     });
 }

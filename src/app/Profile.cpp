@@ -1,22 +1,42 @@
 #include "Profile.h"
 
 #include <QSettings>
+#include <memory>
 
 namespace veltrano {
 
-#define VELTRANO_PROFILE QStringLiteral("Karsholt Systems"), QStringLiteral("Veltrano")
+namespace {
+
+std::unique_ptr<QSettings> openProfile() {
+    QString file = qEnvironmentVariable("VELTRANO_PROFILE");
+    if (!file.isEmpty()) return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Karsholt Systems"), QStringLiteral("Veltrano"));
+}
+
+}  // namespace
 
 int Profile::getInt(const QString& section, const QString& name, int defaultValue) {
-    QSettings settings(VELTRANO_PROFILE);
     bool ok = false;
-    int value = settings.value(section + "/" + name, defaultValue).toInt(&ok);
+    int value = openProfile()->value(section + "/" + name, defaultValue).toInt(&ok);
     return ok ? value : defaultValue;
 }
 
 void Profile::writeInt(const QString& section, const QString& name, int value) {
-    QSettings settings(VELTRANO_PROFILE);
-    settings.setValue(section + "/" + name, value);
-    settings.sync();
+    auto settings = openProfile();
+    settings->setValue(section + "/" + name, value);
+    settings->sync();
 }
+
+QString Profile::getString(const QString& section, const QString& name, const QString& defaultValue) {
+    return openProfile()->value(section + "/" + name, defaultValue).toString();
+}
+
+void Profile::writeString(const QString& section, const QString& name, const QString& value) {
+    auto settings = openProfile();
+    settings->setValue(section + "/" + name, value);
+    settings->sync();
+}
+
+QString Profile::location() { return openProfile()->fileName(); }
 
 }  // namespace veltrano

@@ -4,11 +4,17 @@
 
 namespace veltrano {
 
-// The user's profile values (section "Setup": "Language", "COMPort"), kept per user.
+// The user's profile values (section "Setup": "Language", "COMPort"; section "Files": the
+// folder of the last file chosen), kept per user. VELTRANO_PROFILE names a profile file of
+// its own instead: the demo keeps its choices apart from an installation's that way.
 class Profile {
 public:
     static int getInt(const QString& section, const QString& name, int defaultValue);
     static void writeInt(const QString& section, const QString& name, int value);
+    static QString getString(const QString& section, const QString& name, const QString& defaultValue = {});
+    static void writeString(const QString& section, const QString& name, const QString& value);
+    // Where the values are kept.
+    static QString location();
 };
 
 }  // namespace veltrano

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "ComPortDialog.h"
+#include "FileDialogFolder.h"
 #include "contracts/LanguageManager.h"
 
 namespace veltrano {
@@ -62,10 +63,14 @@ QStringList QtPrompter::nameFilters(const QString& catalogueFilter) {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) break;
+        QString description = parts[i];
         QString patterns = parts[i + 1];
+        // A description that already shows its patterns ("Text Files (*.txt)") shows them once.
+        QString shown = QStringLiteral(" (") + patterns + ')';
+        if (description.endsWith(shown)) description.chop(shown.size());
         patterns.replace(';', ' ');
         if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
-        filters << parts[i] + QStringLiteral(" (") + patterns + ')';
+        filters << description + QStringLiteral(" (") + patterns + ')';
     }
     return filters;
 }
@@ -77,7 +82,9 @@ std::optional<QString> QtPrompter::chooseFile(QWidget* parent, FileAction action
     dialog.setFileMode(action == FileAction::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(nameFilters(filter));
     dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setDirectory(FileDialogFolder::start());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    FileDialogFolder::remember(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }
 

@@ -15,7 +15,7 @@ public:
     std::optional<int> choosePort(QWidget* parent, int preselected) override;
     std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                       const QString& defaultSuffix) override;
-    // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" → "Text Files (*.txt) (*.txt);;All Files (*.*) (*)"
+    // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" → "Text Files (*.txt)", "All Files (*)"
     static QStringList nameFilters(const QString& catalogueFilter);
 };
 

@@ -70,6 +70,7 @@ TEST_F(TransferWindow, ABackupRestoresIntoABlankSensorWithEveryFieldEqual) {
     EXPECT_EQ(saved.size(), 12u);
     EXPECT_EQ(saved['N'], "000123");
     EXPECT_EQ(contentOf(file("sensor.dat")).substr(0, 28), "~~~VELTRANO_BACKUP_FILE~~~\r\n");
+    EXPECT_TRUE(waitForStatus("Saved to " + file("sensor.dat")));
 
     // A second, blank sensor of the same type on another program run.
     start(1);

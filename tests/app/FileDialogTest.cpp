@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "AppTestSupport.h"
+#include "app/QtPrompter.h"
+#include "contracts/LanguageManager.h"
+
+namespace veltrano {
+
+using test::AppInstallation;
+
+namespace {
+
+// A home folder of the test's own, with a documents folder in it.
+struct ScopedHome {
+    ScopedHome() : oldHome(qgetenv("HOME")), oldConfig(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        QDir(home.path()).mkpath("Documents");
+    }
+    ~ScopedHome() {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+    QTemporaryDir home;
+    QByteArray oldHome, oldConfig;
+};
+
+struct DialogSeen {
+    QString folder;
+    QStringList filters;
+};
+
+// Opens the program's real file dialog and picks `file` in it once the dialog is up.
+std::optional<QString> chooseIn(QtPrompter& prompter, const QString& file, DialogSeen* seen) {
+    *seen = {};
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        if (seen->folder.isEmpty()) {
+            seen->folder = dialog->directory().absolutePath();
+            seen->filters = dialog->nameFilters();
+        }
+        // As a user types the file's full path into the name box.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept");  // as the Save button does
+    });
+    poll.start();
+    return prompter.chooseFile(nullptr, Prompter::FileAction::Save, LanguageManager::instance().string(212), "dat");
+}
+
+}  // namespace
+
+TEST(FileDialogs, StartInTheDocumentsThenInTheLastFolderAndShowEachPatternOnce) {
+    AppInstallation installation;  // a profile of its own
+    LanguageManager::instance().init(QString(VELTRANO_TEST_SHARE_DIR) + "/", "Veltrano");
+    ASSERT_EQ(LanguageManager::instance().loadLanguage(1), 1);
+    ScopedHome home;
+    QtPrompter prompter;
+    DialogSeen first, second;
+    QString elsewhere = home.home.filePath("sensors");
+    QDir().mkpath(elsewhere);
+    EXPECT_EQ(chooseIn(prompter, elsewhere + "/first.dat", &first), elsewhere + "/first.dat");
+    EXPECT_EQ(first.folder, home.home.filePath("Documents"));
+    EXPECT_EQ(first.filters, QStringList({"Parameter Files (*.dat)", "All Files (*)"}));
+    EXPECT_EQ(chooseIn(prompter, elsewhere + "/second.dat", &second), elsewhere + "/second.dat");
+    EXPECT_EQ(second.folder, elsewhere);
+    // A folder that has gone since: the documents again.
+    QDir(elsewhere).removeRecursively();
+    EXPECT_TRUE(chooseIn(prompter, home.home.filePath("third.dat"), &second));
+    EXPECT_EQ(second.folder, home.home.filePath("Documents"));
+    LanguageManager::instance().shutDown();
+}
+
+}  // namespace veltrano
