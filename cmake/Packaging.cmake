@@ -1,5 +1,5 @@
 # Packages of the installed programs, made with CPack from the install rules: a Windows
-# installer (NSIS) in a Windows build.
+# installer (NSIS) in a Windows build, a Debian package elsewhere.
 set(CPACK_PACKAGE_NAME Veltrano)
 set(CPACK_PACKAGE_VENDOR "Karsholt Systems")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -11,6 +11,8 @@ set(CPACK_VERBATIM_VARIABLES ON)
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
 endif()
 
 include(CPack)

@@ -1,5 +1,6 @@
 #include "VeltranoApp.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -8,6 +9,7 @@
 #include "StartupOptions.h"
 #include "contracts/LanguageManager.h"
 #include "core/config/RegistryConfig.h"
+#include "core/platform/InstallLayout.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano {
@@ -26,7 +28,7 @@ VeltranoApp::VeltranoApp(const QString& commandLine, Prompter& prompter, std::un
       sensorComm_(*opener_, host_) {
     RegistryConfig config;
     if (config.setStorage(RegistryConfig::kProductKey, 0) == 1)
-        installPath_ = QString::fromStdString(config.getValue("Path", std::string()));
+        installPath_ = QString::fromStdString(InstallLayout::resolve(config.getValue("Path", std::string())));
     // Paths end in a separator, so file names can be appended.
     if (!installPath_.isEmpty() && !installPath_.endsWith('/') && !installPath_.endsWith('\\')) installPath_ += '/';
 }
@@ -65,6 +67,32 @@ bool VeltranoApp::initInstance() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) mainFrame_->resize(screen->availableGeometry().size());
     mainFrame_->showMaximized();
     return true;
+}
+
+bool VeltranoApp::checkInstallation(QTextStream& out) {
+    QString settings = QString::fromStdString(RegistryConfig::settingsPath());
+    bool settingsFound = QFileInfo(settings).isReadable();
+    out << "settings:        " << settings << (settingsFound ? "" : "  (missing)") << "\n";
+    out << "profile:         " << Profile::location() << "\n";
+    languageCode_ = Profile::getInt("Setup", "Language", 1);
+    out << "install path:    " << (installPath_.isEmpty() ? QStringLiteral("(none: \"Path\" is not set)") : installPath_) << "\n";
+    if (installPath_.isEmpty()) return false;
+    auto& language = LanguageManager::instance();
+    language.init(installPath_, QStringLiteral("Veltrano"));
+    bool loaded = language.loadLanguage(languageCode_) == 1;
+    out << "language " << languageCode_ << ":      " << language.catalogueFile(languageCode_)
+        << (loaded ? "" : "  (cannot be loaded)") << "\n";
+    if (!loaded) return false;
+    registerHelpFiles();
+    QString guide = language.helpFilePath(languageCode_);
+    bool guideFound = !guide.isEmpty() && QFileInfo(guide).isReadable();
+    out << "user guide:      " << (guide.isEmpty() ? QStringLiteral("(not registered)") : guide)
+        << (guideFound || guide.isEmpty() ? "" : "  (missing)") << "\n";
+    if (languageCode_ != 1) {
+        QString qt = language.qtTranslationFile();
+        out << "Qt's own texts:  " << (qt.isEmpty() ? QStringLiteral("(not found: Qt's buttons stay in English)") : qt) << "\n";
+    }
+    return settingsFound && guideFound;
 }
 
 bool VeltranoApp::openPortLoop(int port) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTextStream>
 #include <memory>
 
 #include "AppCommHost.h"
@@ -25,6 +26,9 @@ public:
     // false: end the program at once (exitInstance still runs).
     bool initInstance();
     int exitInstance();
+    // Loads the language and registers the guides as a start does, then says on `out` what it
+    // found where; false when the settings, the language's catalogue or its guide is missing.
+    bool checkInstallation(QTextStream& out);
 
     SensorComm& sensorComm() { return sensorComm_; }
     MainFrame* mainFrame() const { return mainFrame_.data(); }

@@ -1,12 +1,60 @@
 // Veltrano: sets up a magnetostrictive position sensor over its set-up cable.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
+#include "ConsolePrompter.h"
 #include "QtPrompter.h"
 #include "VeltranoApp.h"
 #include "core/platform/TimeScale.h"
 #include "core/serial/SystemPortOpener.h"
+#include "core/text/ProgramVersion.h"
+
+namespace {
+
+const char* const kUsage = R"(Usage: veltrano [/CP:N] [options]
+
+Sets up a magnetostrictive position sensor with an SSI output over its RS-232 set-up cable.
+
+  /CP:N                 use COM port N for this run (one or two digits); the port is then
+                        not kept as the one to open next time
+  --check-installation  say where the settings, the texts and the user guide were found,
+                        then end (status 1 when one of them is missing)
+  -h, --help            show this text and end
+  --version             show the version and end
+
+Qt's own options (for example -platform offscreen) are taken too.
+
+Files:
+  PREFIX/etc/veltrano/veltrano.ini (/etc/veltrano/veltrano.ini when PREFIX is /usr)
+                        the installation's settings: install path, feature flags,
+                        firmware revision bounds, sensor packages, port map
+  ~/.config/Karsholt Systems/Veltrano.conf
+                        your own choices: language, last port, last folder
+
+Environment:
+  VELTRANO_SETTINGS     another settings file (the demo brings its own)
+  VELTRANO_PROFILE      another file for your own choices (so does the demo)
+)";
+
+bool hasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], wanted) == 0) return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // These need no display, so they are answered before Qt looks for one.
+    if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (hasArgument(argc, argv, "--version")) {
+        std::printf("veltrano %s\n", veltrano::ProgramVersion::text().c_str());
+        return 0;
+    }
     QApplication application(argc, argv);
     veltrano::TimeScale::loadFromEnvironment();
     QStringList arguments = QApplication::arguments();
@@ -14,6 +62,12 @@ int main(int argc, char** argv) {
 
     veltrano::PortMap map;
     map.loadFromSettings();
+    if (arguments.contains(QStringLiteral("--check-installation"))) {
+        veltrano::ConsolePrompter console;
+        veltrano::VeltranoApp app(QString(), console, std::make_unique<veltrano::SystemPortOpener>(map));
+        QTextStream out(stdout);
+        return app.checkInstallation(out) ? 0 : 1;
+    }
     veltrano::QtPrompter prompter;
     veltrano::VeltranoApp app(arguments.join(' '), prompter, std::make_unique<veltrano::SystemPortOpener>(map));
     int status = 0;

@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#ifndef VELTRANO_SYSTEM_SETTINGS
-#define VELTRANO_SYSTEM_SETTINGS "/etc/veltrano/veltrano.ini"
-#endif
+#include "../platform/InstallLayout.h"
 
 namespace veltrano {
 
@@ -28,7 +26,8 @@ std::string RegistryConfig::settingsPath() {
         if (!g_override.empty()) return g_override;
     }
     if (const char* path = std::getenv("VELTRANO_SETTINGS"); path && *path) return path;
-    return VELTRANO_SYSTEM_SETTINGS;
+    // The installation's own, found from where the program runs: any install prefix works.
+    return InstallLayout::settingsFileFor(InstallLayout::prefix());
 }
 
 std::string RegistryConfig::settingsPathOverride() {

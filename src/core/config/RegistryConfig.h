@@ -19,7 +19,8 @@ public:
     std::string getValue(const char* name, const std::string& defaultValue) const;
     long getValue(const char* name, long defaultValue) const;
 
-    // The file in use: an override set here, else VELTRANO_SETTINGS, else the installed one.
+    // The file in use: an override set here, else VELTRANO_SETTINGS, else the installation's,
+    // <prefix>/etc/veltrano/veltrano.ini beside the program's bin folder.
     static std::string settingsPath();
     static void setSettingsPathOverride(const std::string& path);
     static std::string settingsPathOverride();

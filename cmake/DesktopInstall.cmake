@@ -1,0 +1,24 @@
+# What a Linux installation holds besides the programs, catalogues and guides.
+
+# The settings go where the program looks for them (InstallLayout): <prefix>/etc/veltrano, or
+# /etc/veltrano for the prefix /usr. The prefix is known only when installing (cmake --install
+# --prefix, or a package), so the folder is chosen then.
+install(CODE [[
+  set(veltrano_prefix "${CMAKE_INSTALL_PREFIX}")
+  cmake_path(GET veltrano_prefix FILENAME veltrano_last)
+  if(veltrano_last STREQUAL "usr")
+    cmake_path(GET veltrano_prefix PARENT_PATH veltrano_prefix)
+  endif()
+  cmake_path(APPEND veltrano_prefix etc veltrano OUTPUT_VARIABLE veltrano_settings_dir)
+]])
+install(CODE "file(INSTALL DESTINATION \"\${veltrano_settings_dir}\" TYPE FILE FILES \"${CMAKE_BINARY_DIR}/veltrano.ini\")")
+
+set(VELTRANO_APP_ID com.karsholt.Veltrano)
+configure_file(data/${VELTRANO_APP_ID}.metainfo.xml "${CMAKE_BINARY_DIR}/${VELTRANO_APP_ID}.metainfo.xml" @ONLY)
+install(FILES data/${VELTRANO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${VELTRANO_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES "${CMAKE_BINARY_DIR}/${VELTRANO_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(page veltrano.1 veltrano-cli.1 veltrano-sim.1)
+  configure_file(man/${page} "${CMAKE_BINARY_DIR}/man/${page}" @ONLY)
+  install(FILES "${CMAKE_BINARY_DIR}/man/${page}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
