@@ -6,6 +6,7 @@
 #include "ConsolePrompter.h"
 #include "QtPrompter.h"
 #include "VeltranoApp.h"
+#include "core/config/RegistryConfig.h"
 #include "core/platform/TimeScale.h"
 #include "core/serial/SystemPortOpener.h"
 #include "core/text/ProgramVersion.h"
@@ -43,6 +44,12 @@ bool hasArgument(int argc, char** argv, const char* wanted) {
     return false;
 }
 
+// The installation switches the sensor's power by hand, not through the cable.
+bool manualPowerMode() {
+    veltrano::RegistryConfig config;
+    return config.setStorage(veltrano::RegistryConfig::kProductKey, 0) == 1 && config.getValue("ManualPowerMode", 0L) == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +76,9 @@ int main(int argc, char** argv) {
         return app.checkInstallation(out) ? 0 : 1;
     }
     veltrano::QtPrompter prompter;
-    veltrano::VeltranoApp app(arguments.join(' '), prompter, std::make_unique<veltrano::SystemPortOpener>(map));
+    auto opener = std::make_unique<veltrano::SystemPortOpener>(map);
+    opener->setSimulatedPowerByHand(manualPowerMode());
+    veltrano::VeltranoApp app(arguments.join(' '), prompter, std::move(opener));
     int status = 0;
     if (app.initInstance() && app.mainFrame()) status = QApplication::exec();
     app.exitInstance();

@@ -185,6 +185,20 @@ TEST(Supervisor, ManualPowerCancelReadsTheVersionWithoutWakeUps) {
     EXPECT_EQ(installation.sensor(1)->framesReceived(), 0);
 }
 
+TEST(Supervisor, ManualPowerConnectsToASimulatedSensorNobodySwitches) {
+    // The demo's simulated sensor on a cable without power switching: OK on both questions
+    // (switched off, switched on) and the wake-ups find it.
+    AppInstallation installation("ManualPowerMode=1\n");
+    auto app = installation.makeApp();
+    installation.openerForTests()->setSimulatedPowerByHand(true);
+    ASSERT_TRUE(app->initInstance());
+    MainFrame* frame = app->mainFrame();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }, 30000));
+    EXPECT_EQ(frame->currentPage(), 0);
+    EXPECT_EQ(app->sensorComm().getSensorType(), 2);
+    EXPECT_EQ(installation.prompter.shown.size(), 2);
+}
+
 TEST_F(ConnectedApp, ClicksAreIgnoredWhileBusy) {
     start();
     QListWidget* list = frame->navigationList();

@@ -17,6 +17,7 @@ SimulatedSensor* SystemPortOpener::simulatedSensor(int portNumber) {
         SimulatedSensor::Options options;
         options.type = target.simulatedType;
         options.wireTime = wireTime_;
+        options.alwaysPowered = powerByHand_;
         sensor = std::make_unique<SimulatedSensor>(options);
     }
     return sensor.get();

@@ -21,6 +21,10 @@ public:
     std::unique_ptr<SerialPort> openByName(const std::string& name, int* error) override;
 
     PortMap& map() { return map_; }
+    // With the sensor's power switched by hand the cable's RTS line does not reach it: the
+    // simulated sensors are then wired so too, powered all along and woken by "PROG" at any
+    // time, as a sensor the user has just switched on. Takes effect for sensors made later.
+    void setSimulatedPowerByHand(bool byHand) { powerByHand_ = byHand; }
     // The simulated sensor behind a number (made on first use); nullptr for a device.
     SimulatedSensor* simulatedSensor(int portNumber);
     // The simulated Vexal display (made on first use); its position follows the simulated
@@ -30,6 +34,7 @@ public:
 private:
     PortMap map_;
     bool wireTime_;
+    bool powerByHand_ = false;
     std::unique_ptr<SerialPort> openTarget(const PortTarget& target, int portNumber, int* error);
     std::map<int, std::unique_ptr<SimulatedSensor>> sensors_;
     std::unique_ptr<SimulatedVexalDisplay> display_;
