@@ -119,13 +119,12 @@ TEST(UnlockPassword, MatchesItsDerivedKeyOrAnOlderDigestWhateverTheCase) {
     EXPECT_EQ(UnlockPassword::check("TRIMBOXEN"), R::NotConfigured);
 }
 
+// The demo's settings have a password of their own (DemoSettingsTest).
 TEST(UnlockPassword, TheShippedSettingsUnlockWithTheShippedPassword) {
-    for (const char* file : {"/veltrano.ini", "/demo.ini"}) {
-        std::string previous = RegistryConfig::settingsPathOverride();
-        RegistryConfig::setSettingsPathOverride(std::string(VELTRANO_TEST_BUILD_DIR) + file);
-        EXPECT_EQ(UnlockPassword::check("trimboxen"), UnlockPassword::Result::Match) << file;
-        RegistryConfig::setSettingsPathOverride(previous);
-    }
+    std::string previous = RegistryConfig::settingsPathOverride();
+    RegistryConfig::setSettingsPathOverride(std::string(VELTRANO_TEST_BUILD_DIR) + "/veltrano.ini");
+    EXPECT_EQ(UnlockPassword::check("trimboxen"), UnlockPassword::Result::Match);
+    RegistryConfig::setSettingsPathOverride(previous);
 }
 
 TEST(UnlockPassword, ANewSettingHasAFreshSaltAndUnlocksWithItsPassword) {
