@@ -55,6 +55,9 @@ CliSession::~CliSession() {
 
 std::string CliSession::settingsHint() const {
     std::string path = RegistryConfig::settingsPath();
+    if (path.empty())
+        return "the firmware revision bounds are read from the registry key " + RegistryConfig::settingsLocation() +
+               "\\Firmware Rev Bounds";
     std::error_code error;
     bool present = std::filesystem::exists(path, error);
     return "the firmware revision bounds are read from " + path + (present ? "" : " (not found)");

@@ -18,6 +18,7 @@ std::string firstLine(const fs::path& file) {
     return line;
 }
 
+#ifndef _WIN32
 // A ttyS entry exists for every possible legacy UART; type 0 means none is fitted.
 bool isRealPort(const fs::path& ttyDir) {
     std::error_code error;
@@ -26,6 +27,7 @@ bool isRealPort(const fs::path& ttyDir) {
     if (name.rfind("ttyS", 0) == 0) return firstLine(ttyDir / "type") != "0";
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -46,15 +48,25 @@ std::string SerialPortLister::describeDevice(const std::string& sysfsTtyDir) {
     return error ? std::string("serial port") : driver.filename().string();
 }
 
-std::vector<SerialPortInfo> SerialPortLister::list(const PortMap& map, const std::string& sysfsRoot) {
-    std::vector<SerialPortInfo> ports;
-    std::set<std::string> seen;
+#ifndef _WIN32
+std::vector<SerialPortInfo> SerialPortLister::presentDevices(const std::string& sysfsRoot) {
+    std::vector<SerialPortInfo> devices;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(sysfsRoot, error)) {
         if (!isRealPort(entry.path())) continue;
-        std::string device = "/dev/" + entry.path().filename().string();
-        ports.push_back({map.numberOf(device).value_or(0), device, describeDevice(entry.path().string())});
-        seen.insert(device);
+        devices.push_back({0, "/dev/" + entry.path().filename().string(), describeDevice(entry.path().string())});
+    }
+    return devices;
+}
+#endif
+
+std::vector<SerialPortInfo> SerialPortLister::list(const PortMap& map, const std::string& sysfsRoot) {
+    std::vector<SerialPortInfo> ports;
+    std::set<std::string> seen;
+    for (SerialPortInfo& device : presentDevices(sysfsRoot)) {
+        device.number = map.numberOf(device.device).value_or(0);
+        seen.insert(device.device);
+        ports.push_back(std::move(device));
     }
     for (const auto& [number, target] : map.assignments()) {
         if (target.kind == PortTarget::Kind::Device && seen.count(target.path)) continue;

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include "WindowsSerialPort.h"
+#else
 #include "PosixSerialPort.h"
+#endif
 
 namespace veltrano {
 
@@ -44,7 +48,11 @@ std::unique_ptr<SerialPort> SystemPortOpener::openTarget(const PortTarget& targe
         *error = ENOENT;
         return nullptr;
     }
+#ifdef _WIN32
+    return WindowsSerialPort::open(target.path, error);
+#else
     return PosixSerialPort::open(target.path, error);
+#endif
 }
 
 std::unique_ptr<SerialPort> SystemPortOpener::open(int portNumber, int* error) {

@@ -10,7 +10,7 @@
 
 namespace veltrano {
 
-// Opens real devices through termios and simulated sensors in-process, by the port map.
+// Opens real devices (termios, or Win32 on Windows) and simulated sensors in-process, by the port map.
 // A simulated sensor lives as long as this object, so its stored fields outlast the port.
 class SystemPortOpener : public PortOpener {
 public:

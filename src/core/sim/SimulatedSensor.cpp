@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 #include "../platform/TimeScale.h"
 #include "../text/NumberText.h"
@@ -275,7 +276,7 @@ double SimulatedSensor::magnetAt(Clock::time_point t) const {
     const std::string& length = working_.count('L') ? working_.at('L') : std::string("  1000");
     double stroke = length.size() > 2 ? NumberText::atof(length.substr(2)) : 1000.0;
     double seconds = std::chrono::duration<double>(t - epoch_).count();
-    return stroke * (0.5 + 0.4 * std::sin(2.0 * M_PI * seconds / 6.0));
+    return stroke * (0.5 + 0.4 * std::sin(2.0 * std::numbers::pi * seconds / 6.0));
 }
 
 void SimulatedSensor::waitForOutput(Clock::time_point until, unsigned long long version) {

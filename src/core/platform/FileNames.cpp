@@ -1,0 +1,55 @@
+#include "FileNames.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace veltrano {
+
+namespace {
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// The last part of a path, up to its first dot, without the blanks the system ignores there.
+std::string baseStem(const std::string& path) {
+    size_t slash = path.find_last_of("/\\:");
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return upper(name);
+}
+
+}  // namespace
+
+bool FileNames::isDeviceName(const std::string& path) {
+#ifdef _WIN32
+    return isWindowsDeviceName(path);
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+bool FileNames::isWindowsDeviceName(const std::string& path) {
+    std::string stem = baseStem(path);
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+        return true;
+    // COM and LPT with one digit; the system counts the superscript digits ¹ ² ³ (UTF-8) too.
+    if (stem.size() < 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) return false;
+    std::string number = stem.substr(3);
+    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+int FileNames::deviceNameError() {
+#ifdef _WIN32
+    return 123;  // ERROR_INVALID_NAME
+#else
+    return EINVAL;
+#endif
+}
+
+}  // namespace veltrano
