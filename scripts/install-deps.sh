@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, if any are missing, and the
 # German locale the tests also run in. Runs unattended; uses sudo when not run as root.
-# usage: install-deps.sh [--tests]   (--tests: also the tools that check the installed files)
+# usage: install-deps.sh [--tests]   (--tests: also the tools that check the installed files and
+# what the Windows build and its tests under wine need)
 set -euo pipefail
 # qt6-translations-l10n: Qt's own buttons and file dialogs in the language chosen.
 packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-serialport-dev qt6-translations-l10n locales)
-# The desktop's own checkers of the menu entry and the software-centre entry.
-[ "${1:-}" != --tests ] || packages+=(desktop-file-utils appstream)
+# The desktop's own checkers of the menu entry and the software-centre entry; for the Windows
+# build and its tests, mingw-w64 (posix thread model), GoogleTest's source and wine.
+[ "${1:-}" != --tests ] || packages+=(desktop-file-utils appstream g++-mingw-w64-x86-64-posix googletest wine wine64)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

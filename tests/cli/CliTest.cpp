@@ -122,7 +122,11 @@ TEST(CliSession, EachFailureHasItsMessageAndStatus) {
         int status;
         const char* message;
     } cases[] = {
+#ifdef _WIN32
+        {{"--port", "\\\\.\\COM254", "connect"}, kExitPort, "cannot be opened (error 2)"},
+#else
         {{"--port", "/dev/nonexistent-port", "connect"}, kExitPort, "cannot be opened (error 2)"},
+#endif
         {{"--port", "sim:2", "--sim-fault", "silent", "connect"}, kExitSilent, "did not answer the wake-up"},
         {{"--port", "sim:2", "--sim-fault", "vanish", "connect"}, kExitPort, "cannot be opened (error 2)"},
         {{"--port", "sim:2", "--sim-fault", "melt", "connect"}, kExitUsage, "unknown simulated fault"},

@@ -1,22 +1,38 @@
 #!/usr/bin/env bash
 # The command-line program against the stand-alone simulator on a pseudo-terminal, as a user runs them.
+# Usage: standalone_simulator.sh CLI SIM [WINE-RUN PREFIX]
+# With WINE-RUN (cmake/wine-run.sh) and its wine prefix, CLI is the Windows program: it reaches
+# the pseudo-terminal as COM21, a link in the prefix's dosdevices folder.
 set -euo pipefail
 cli=$1
 sim=$2
 out=$(mktemp -d)
 trap 'kill "$simpid" 2>/dev/null || true; rm -rf "$out"' EXIT
-"$sim" --type 2 > "$out/path" &
+run=("$cli")
+link=()
+logfile=$out/log
+if [ $# -ge 4 ]; then
+  prefix=$4
+  run=("$3" "$prefix" "$cli")
+  "$3" "$prefix" cmd /c exit  # makes the prefix if this is the first program in it
+  link=(--link "$prefix/dosdevices/com21")
+  logfile=$(WINEPREFIX=$prefix WINEDEBUG=-all winepath -w "$logfile")
+  [ -z "${VELTRANO_SETTINGS:-}" ] || VELTRANO_SETTINGS=$(WINEPREFIX=$prefix WINEDEBUG=-all winepath -w "$VELTRANO_SETTINGS")
+fi
+"$sim" --type 2 "${link[@]}" > "$out/path" &
 simpid=$!
 for _ in $(seq 100); do [ -s "$out/path" ] && break; sleep 0.05; done
 device=$(head -n 1 "$out/path")
 [ -e "$device" ] || { echo "simulator printed no device: $device"; exit 1; }
-"$cli" --port "$device" read V D A L --log "$out/log" > "$out/read"
+port=$device
+[ ${#link[@]} -eq 0 ] || port=COM21
+"${run[@]}" --port "$port" read V D A L --log "$logfile" | tr -d '\r' > "$out/read"
 diff <(printf 'V 121A07\nD 000819\nA 00000002\nL P22540\n') "$out/read"
 grep -q $'^TX: \\[56\\]\\[Get\\]\\[TERM\\]\r$' "$out/log"
-"$cli" --port "$device" write N FFFE70 store read N > "$out/write"
+"${run[@]}" --port "$port" write N FFFE70 store read N | tr -d '\r' > "$out/write"
 diff <(printf 'wrote N FFFE70\nstored (command C)\nN FFFE70\n') "$out/write"
 status=0
-"$cli" --port "$device" read Q 2> "$out/err" || status=$?
+"${run[@]}" --port "$port" read Q 2> "$out/err" || status=$?
 [ "$status" -eq 6 ] || { echo "reading a missing field gave status $status"; exit 1; }
 # A signal ends any command with 128 + its number; monitor's own end is Ctrl-C, after which the
 # sensor is back in set-up mode with the word it had.

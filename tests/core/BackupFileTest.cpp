@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/BackupFile.h"
 #include "core/files/TransferSequence.h"
+#include "core/platform/FileNames.h"
 #include "core/text/StringCatalogue.h"
 #include "core/sim/SensorFactoryValues.h"
+#include "support/TestHost.h"
 
 namespace veltrano {
 
@@ -36,7 +41,9 @@ std::string fileContent(const std::string& path) {
     return content.str();
 }
 
-std::string temporaryPath(const char* name) { return std::string("/tmp/veltrano-test-") + std::to_string(getpid()) + name; }
+size_t filesIn(const std::filesystem::path& folder) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
 
 }  // namespace
 
@@ -176,10 +183,18 @@ TEST(TransferSequence, ARestoreWritesTheTypesFieldsInOrderThenStoresAndWaits) {
     EXPECT_EQ(TransferSequence(TransferSequence::Mode::Backup, 3).start().kind, Kind::Failed);
 }
 
-TEST(AtomicFileWriter, AFailedWriteLeavesTheExistingFileAsItWas) {
-    std::string path = temporaryPath("-atomic.dat");
+TEST(AtomicFileWriter, AFailedWriteLeavesTheExistingFileAsItWasAndNoTemporaryFile) {
+    std::filesystem::path folder = test::temporaryPath("-atomic");
+    std::filesystem::create_directory(folder);
+    std::string path = (folder / "backup.dat").string();
     ASSERT_EQ(AtomicFileWriter::write(path, "good content\r\n"), 0);
     EXPECT_EQ(fileContent(path), "good content\r\n");
+#ifdef _WIN32
+    // Another program holds the file open: it cannot be replaced.
+    std::ifstream holder(path);
+    EXPECT_NE(AtomicFileWriter::write(path, std::string(100, 'x')), 0);
+    holder.close();
+#else
     // A file size limit makes the second write fail halfway.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
@@ -190,9 +205,35 @@ TEST(AtomicFileWriter, AFailedWriteLeavesTheExistingFileAsItWas) {
     int error = AtomicFileWriter::write(path, std::string(100, 'x'));
     setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(error, EFBIG);
+#endif
     EXPECT_EQ(fileContent(path), "good content\r\n");
-    EXPECT_NE(AtomicFileWriter::write("/nonexistent-folder/backup.dat", "x"), 0);
-    std::remove(path.c_str());
+    EXPECT_EQ(filesIn(folder), 1u);
+    // A second write replaces the first.
+    ASSERT_EQ(AtomicFileWriter::write(path, "newer\r\n"), 0);
+    EXPECT_EQ(fileContent(path), "newer\r\n");
+    EXPECT_EQ(filesIn(folder), 1u);
+    EXPECT_NE(AtomicFileWriter::write((folder / "missing" / "backup.dat").string(), "x"), 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FileNames, WindowsDeviceNamesWhateverTheirExtensionOrCase) {
+    struct Case {
+        const char* path;
+        bool device;
+    } cases[] = {{"com7.log", true},        {"C:\\logs\\COM7.LOG", true}, {"/tmp/Lpt1", true},
+                 {"nul", true},             {"aux.tar.gz", true},          {"con .txt", true},
+                 {"com\xC2\xB9.txt", true}, {"com10.log", false},         {"com0.log", false},
+                 {"comx.log", false},       {"console.log", false},        {"com7\\sensor.log", false},
+                 {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(FileNames::isWindowsDeviceName(c.path), c.device) << c.path;
+#ifdef _WIN32
+    EXPECT_TRUE(FileNames::isDeviceName("com7.log"));
+    // Such a file never reaches the disk: writing is refused instead of talking to a port.
+    EXPECT_EQ(AtomicFileWriter::write((std::filesystem::temp_directory_path() / "com7.log").string(), "x"),
+              FileNames::deviceNameError());
+#else
+    EXPECT_FALSE(FileNames::isDeviceName("com7.log"));
+#endif
 }
 
 }  // namespace veltrano

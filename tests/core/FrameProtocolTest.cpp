@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/comm/SensorComm.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestHost.h"
@@ -150,7 +152,8 @@ TEST_F(FrameProtocol, AShortWriteIsLoggedButNotALostLink) {
     opener.state->shortWriteBy = 1;
     comm.requestWrite('Q', "");
     EXPECT_EQ(completions.next(), 1);
-    EXPECT_EQ(log(), std::vector<std::string>{"Byte count mismatch in WriteFile. Wrote = 2, Correct = 3,Error = 110"});
+    EXPECT_EQ(log(), std::vector<std::string>{"Byte count mismatch in WriteFile. Wrote = 2, Correct = 3,Error = " +
+                                              std::to_string(ETIMEDOUT)});
     EXPECT_EQ(host.commLost, 0);
     EXPECT_EQ(comm.getCommError(), 0);
 }

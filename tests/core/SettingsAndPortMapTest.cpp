@@ -34,23 +34,31 @@ TEST(PortMap, NumbersMapByTheTableUnlessTheSettingsSayOtherwise) {
     struct Case {
         int number;
         const char* device;
-    } table[] = {{1, "/dev/ttyS0"}, {32, "/dev/ttyS31"}, {33, "/dev/ttyUSB0"}, {64, "/dev/ttyUSB31"},
-                 {65, "/dev/ttyACM0"}, {96, "/dev/ttyACM31"}, {97, ""}};
+    };
+#ifdef _WIN32
+    // COM numbers are the system's own.
+    const Case table[] = {{1, "\\\\.\\COM1"}, {33, "\\\\.\\COM33"}, {255, "\\\\.\\COM255"}, {256, ""}, {0, ""}};
+    const std::string mapped = "\\\\.\\COM40", elsewhere = "\\\\.\\COM4";
+#else
+    const Case table[] = {{1, "/dev/ttyS0"},    {32, "/dev/ttyS31"},   {33, "/dev/ttyUSB0"}, {64, "/dev/ttyUSB31"},
+                          {65, "/dev/ttyACM0"}, {96, "/dev/ttyACM31"}, {97, ""},             {0, ""}};
+    const std::string mapped = "/dev/pts/3", elsewhere = "/dev/ttyS4";
+#endif
     for (const auto& c : table) EXPECT_EQ(PortMap::defaultDevice(c.number), c.device) << c.number;
 
-    test::ScopedSettings settings(
-        "[Karsholt Systems\\Veltrano\\Ports]\nCOM5=/dev/pts/3\nCOM1=sim:1\nCOM2=sim:7\nLPT1=/dev/lp0\nCOM33=/dev/ttyS4\n"
-        "COM99999999999=/dev/ttyS9\nCOM256=/dev/ttyS8\n");
+    test::ScopedSettings settings("[Karsholt Systems\\Veltrano\\Ports]\nCOM5=" + mapped +
+                                  "\nCOM1=sim:1\nCOM2=sim:7\nLPT1=/dev/lp0\nCOM33=" + elsewhere +
+                                  "\nCOM99999999999=/dev/ttyS9\nCOM256=/dev/ttyS8\n");
     PortMap map;
     EXPECT_EQ(map.loadFromSettings(), "com2=sim:7, com256=/dev/ttyS8, com99999999999=/dev/ttyS9, lpt1=/dev/lp0");
-    EXPECT_EQ(map.resolve(5), (PortTarget{PortTarget::Kind::Device, "/dev/pts/3", 2}));
+    EXPECT_EQ(map.resolve(5), (PortTarget{PortTarget::Kind::Device, mapped, 2}));
     EXPECT_EQ(map.resolve(1).kind, PortTarget::Kind::Simulated);
     EXPECT_EQ(map.resolve(1).simulatedType, 1);
-    EXPECT_EQ(map.resolve(2).path, "/dev/ttyS1");
-    EXPECT_EQ(map.numberOf("/dev/pts/3"), 5);
-    EXPECT_EQ(map.numberOf("/dev/ttyS4"), 33);
-    EXPECT_EQ(map.numberOf("/dev/ttyUSB0"), std::nullopt);  // its number now leads elsewhere
-    EXPECT_EQ(map.numberOf("/dev/ttyACM2"), 67);
+    EXPECT_EQ(map.resolve(2).path, PortMap::defaultDevice(2));
+    EXPECT_EQ(map.numberOf(mapped), 5);
+    EXPECT_EQ(map.numberOf(elsewhere), 33);
+    EXPECT_EQ(map.numberOf(PortMap::defaultDevice(33)), std::nullopt);  // its number now leads elsewhere
+    EXPECT_EQ(map.numberOf(PortMap::defaultDevice(67)), 67);
 }
 
 }  // namespace veltrano

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/files/TempCompTable.h"
+#include "support/TestHost.h"
 
 namespace veltrano {
 
@@ -39,7 +40,7 @@ TEST(TempCompTable, EveryCodeAndTheExtremeValuesSurviveARoundTrip) {
     const int32_t values[] = {0, 1, -1, INT32_MAX, INT32_MIN, 0x12345678};
     for (int code = -32768; code <= 32767; ++code)
         written.push_back({static_cast<int16_t>(code), values[static_cast<size_t>(code + 32768) % 6]});
-    std::string path = "/tmp/veltrano-tempcomp-" + std::to_string(getpid()) + ".csv";
+    std::string path = test::temporaryPath("-tempcomp.csv");
     ASSERT_EQ(TempCompTable::write(path, written), 0);
     std::vector<TempCompEntry> read;
     int error = 0;

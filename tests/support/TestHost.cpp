@@ -1,10 +1,11 @@
 #include "TestHost.h"
 
-#include <unistd.h>
-
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "core/config/RegistryConfig.h"
 #include "core/text/StringCatalogue.h"
@@ -64,11 +65,15 @@ unsigned CompletionRecorder::lastMessage() {
     return lastMessage_;
 }
 
+std::string temporaryPath(const std::string& name) {
+    static const std::string run = std::to_string(std::random_device{}());
+    static std::atomic<int> counter{0};
+    std::string unique = "veltrano-test-" + run + "-" + std::to_string(++counter) + name;
+    return (std::filesystem::temp_directory_path() / unique).string();
+}
+
 ScopedSettings::ScopedSettings(const std::string& content) {
-    char pattern[] = "/tmp/veltrano-settings-XXXXXX";
-    int fd = ::mkstemp(pattern);
-    ::close(fd);
-    path_ = pattern;
+    path_ = temporaryPath("-settings.ini");
     std::ofstream(path_) << content;
     previous_ = RegistryConfig::settingsPathOverride();
     RegistryConfig::setSettingsPathOverride(path_);

@@ -50,6 +50,9 @@ private:
     std::vector<RequestTicket> tickets_;
 };
 
+// A path in the system's folder for temporary files, unique to this test run, ending in `name`.
+std::string temporaryPath(const std::string& name);
+
 // Writes a settings file for the length of a test and points the program at it.
 class ScopedSettings {
 public:
