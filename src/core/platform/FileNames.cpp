@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 
 namespace veltrano {
 
@@ -42,14 +41,6 @@ bool FileNames::isWindowsDeviceName(const std::string& path) {
     std::string number = stem.substr(3);
     return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
            number == "\xC2\xB2" || number == "\xC2\xB3";
-}
-
-int FileNames::deviceNameError() {
-#ifdef _WIN32
-    return 123;  // ERROR_INVALID_NAME
-#else
-    return EINVAL;
-#endif
 }
 
 }  // namespace veltrano

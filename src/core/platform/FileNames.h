@@ -12,8 +12,6 @@ public:
     // On Windows a file called CON, PRN, AUX, NUL, COM1–9 or LPT1–9, with any extension, is
     // that device: writing "com7.log" talks to a serial port and the file never appears.
     static bool isWindowsDeviceName(const std::string& path);
-    // What the system answers for such a name.
-    static int deviceNameError();
 };
 
 }  // namespace veltrano

@@ -194,10 +194,19 @@ WriteResult WindowsSerialPort::write(const uint8_t* bytes, size_t length) {
     return WriteResult::done(count);
 }
 
-// A purge can succeed on a device that has gone; once a transfer has shown that, it fails
-// with the same error, so the link is reported lost.
-int WindowsSerialPort::purge(unsigned flags) {
+int WindowsSerialPort::hangUpError() {
     if (int gone = goneError_.load()) return gone;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (::ClearCommError(port_, &errors, &status)) return 0;
+    int error = static_cast<int>(::GetLastError());
+    return meansDeviceGone(error) ? noteFailure(error) : 0;
+}
+
+// A purge can succeed on a device that has gone (under wine on a pseudo-terminal whose far end
+// closed); the hang-up must still show, so the link is reported lost.
+int WindowsSerialPort::purge(unsigned flags) {
+    if (int gone = hangUpError()) return gone;
     if (!::PurgeComm(port_, flags)) return noteFailure(static_cast<int>(::GetLastError()));
     return 0;
 }

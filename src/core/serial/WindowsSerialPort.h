@@ -28,6 +28,9 @@ public:
     int drain() override;
     void cancel() override;
     void resume() override;
+    // 0 while the device is there, else the error that shows it has gone; neither reads,
+    // writes nor blocks (a look at the driver's status).
+    int hangUpError();
 
     // Whether an I/O error means the device has gone (a USB adapter pulled, the far end of a
     // pseudo-terminal under wine closed) rather than one failed call.
