@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -280,9 +279,10 @@ TEST(CliSession, ARestoreChecksTheWholeFileBeforeTheFirstWrite) {
             EXPECT_EQ(contentOf(log).find("[Set]"), std::string::npos);
         }
     }
-    CliRun missing = runCli({"--port", "sim:2", "restore", "/nonexistent/file.dat"});
+    std::string absent = test::temporaryPath("-absent.dat");
+    CliRun missing = runCli({"--port", "sim:2", "restore", absent});
     EXPECT_EQ(missing.status, kExitFile);
-    EXPECT_NE(missing.err.find("The file /nonexistent/file.dat cannot be opened (error 2)."), std::string::npos);
+    EXPECT_NE(missing.err.find("The file " + absent + " cannot be opened (error 2)."), std::string::npos) << missing.err;
     // The store command that ends a restore is checked like every field.
     std::ofstream(file, std::ios::binary) << type0;
     CliRun unplugged = runCli({"--port", "sim:0", "--sim-fault", "unplug-on-store", "restore", file});
@@ -301,16 +301,24 @@ TEST(CliSession, FilesThatCannotBeUsedEndWithStatus8BeforeTheSensorIsRead) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
     std::string readOnly = settings.path() + ".readonly.dat";
     std::ofstream(readOnly, std::ios::binary) << "keep";
-    ::chmod(readOnly.c_str(), 0444);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                               std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string folder = std::filesystem::temp_directory_path().string();
+#ifdef _WIN32
+    const std::string device = "COM7.dat";  // a serial port there
+#else
+    const std::string device = "/dev/zero";
+#endif
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {{"--port", "sim:2", "backup", "/tmp"}, "/tmp is not a regular file"},
+        {{"--port", "sim:2", "backup", folder}, folder + " is not a regular file"},
         {{"--port", "sim:2", "backup", readOnly}, "is read-only and is left as it is"},
-        {{"--port", "sim:2", "restore", "/dev/zero"}, "/dev/zero is not a regular file"},
-        {{"--port", "sim:2", "--settings", "/dev/zero", "connect"}, "/dev/zero is not a regular file"},
-        {{"--port", "sim:2", "--log", "/tmp", "connect"}, "/tmp is not a regular file"},
+        {{"--port", "sim:2", "restore", device}, device + " is not a regular file"},
+        {{"--port", "sim:2", "--settings", device, "connect"}, device + " is not a regular file"},
+        {{"--port", "sim:2", "--log", folder, "connect"}, folder + " is not a regular file"},
     };
     for (const auto& c : cases) {
         CliRun run = runCli(c.args);
@@ -319,6 +327,7 @@ TEST(CliSession, FilesThatCannotBeUsedEndWithStatus8BeforeTheSensorIsRead) {
         EXPECT_EQ(run.err.find(": field"), std::string::npos) << run.err;  // no field was read or written
     }
     EXPECT_EQ(contentOf(readOnly), "keep");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     std::remove(readOnly.c_str());
 }
 

@@ -16,7 +16,7 @@ export VELTRANO_TIME_SCALE=0.2
 runs=(
   "--port sim:1 info"
   "--port sim:2 read V D A L N"
-  "--port sim:0 backup sensor.dat"
+  "--port sim:1 backup sensor.dat"
   "--port sim:1 restore sensor.dat"
   "--port sim:2 write N FFFE70 store read N"
   "--port sim:2 raw 56,41,0D"

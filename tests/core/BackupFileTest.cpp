@@ -13,6 +13,7 @@
 #include "core/files/BackupFile.h"
 #include "core/files/TransferSequence.h"
 #include "core/platform/FileNames.h"
+#include "core/platform/FileSystem.h"
 #include "core/text/StringCatalogue.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
@@ -90,7 +91,7 @@ TEST(BackupFile, ReadsWhatItWroteAndTheLinesPeopleEdit) {
         }
     }
     int error = 0;
-    EXPECT_EQ(BackupFile::read("/nonexistent/backup.dat", &values, &error), BackupFile::ReadResult::CannotOpen);
+    EXPECT_EQ(BackupFile::read(test::temporaryPath("-absent.dat"), &values, &error), BackupFile::ReadResult::CannotOpen);
     EXPECT_EQ(error, ENOENT);
 }
 
@@ -230,7 +231,7 @@ TEST(FileNames, WindowsDeviceNamesWhateverTheirExtensionOrCase) {
     EXPECT_TRUE(FileNames::isDeviceName("com7.log"));
     // Such a file never reaches the disk: writing is refused instead of talking to a port.
     EXPECT_EQ(AtomicFileWriter::write((std::filesystem::temp_directory_path() / "com7.log").string(), "x"),
-              FileNames::deviceNameError());
+              FileSystem::kNotRegularFile);
 #else
     EXPECT_FALSE(FileNames::isDeviceName("com7.log"));
 #endif

@@ -72,7 +72,7 @@ TEST(TempCompTable, ReadsTheLinesPeopleEdit) {
     }
     std::vector<TempCompEntry> entries;
     int error = 0;
-    EXPECT_EQ(TempCompTable::read("/nonexistent/table.csv", &entries, &error), TempCompTable::ReadResult::CannotOpen);
+    EXPECT_EQ(TempCompTable::read(test::temporaryPath("-absent.csv"), &entries, &error), TempCompTable::ReadResult::CannotOpen);
     EXPECT_EQ(error, ENOENT);
 }
 

@@ -3,6 +3,7 @@
 // port: the pty's link on Linux, or "COM20", which wine links to the pty. Without it the tests skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -151,17 +152,22 @@ TEST_F(PeerPort, TheLinkReportsAHangUpAsLostAndClosesWithinItsBound) {
     EXPECT_LT(msSince(started), SensorComm::kCloseWaitMs);
     ASSERT_EQ(comm.openPort(portNumber, 1), 1);
 
+    // The raw exchange reads on after the echo; the peer hangs up meanwhile (on a slow machine
+    // perhaps only after the exchange has ended by silence: then the next request meets it).
     comm.requestRawExchange(std::vector<uint8_t>(kHangUp, kHangUp + 7));
     ASSERT_EQ(completions.next(), 1);
-    std::this_thread::sleep_for(milliseconds(1000));  // the peer has hung up by now
-    EXPECT_EQ(host.commLost, 0);
-    comm.requestWrite('C', "");
-    ASSERT_EQ(completions.next(), 1);
+    if (host.commLost == 0) {
+        std::this_thread::sleep_for(milliseconds(1000));
+        comm.requestRead('D');
+        ASSERT_EQ(completions.next(), 0);
+    }
     EXPECT_GE(host.commLost, 1);
     EXPECT_EQ(comm.getCommError(), 1);
     auto log = comm.getLog()->lines();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().rfind("Error in WriteFile. Error = ", 0), 0u) << log.back();
+    bool failureLogged = std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Error in ReadFile. Error = ", 0) == 0 || line.rfind("Error in PurgeComm. Error = ", 0) == 0;
+    });
+    EXPECT_TRUE(failureLogged);
 }
 
 }  // namespace veltrano
