@@ -137,6 +137,21 @@ TEST_F(PeerPort, AHangUpFailsTheBlockedReadAndEveryPurgeAfterIt) {
     EXPECT_EQ(port->write(&byte, 1).status, WriteResult::Status::Failed);
 }
 
+TEST_F(PeerPort, AHangUpWhileIdleShowsWithoutTraffic) {
+    auto port = openConfigured();
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->hangUpError(), 0);
+    writeAll(*port, kHangUp);
+    EXPECT_EQ(readBytes(*port, 7), kHangUp);
+    int error = 0;
+    for (int i = 0; i < 100 && error == 0; ++i) {
+        std::this_thread::sleep_for(milliseconds(50));
+        error = port->hangUpError();
+    }
+    EXPECT_NE(error, 0);
+    EXPECT_NE(port->purge(kPurgeAll), 0);
+}
+
 TEST_F(PeerPort, TheLinkReportsAHangUpAsLostAndClosesWithinItsBound) {
     test::TestHost host;
     test::CompletionRecorder completions;
@@ -150,6 +165,7 @@ TEST_F(PeerPort, TheLinkReportsAHangUpAsLostAndClosesWithinItsBound) {
     auto started = Clock::now();
     comm.closePort();
     EXPECT_LT(msSince(started), SensorComm::kCloseWaitMs);
+    EXPECT_EQ(completions.next(milliseconds(1000)), 0);  // the cut-off exchange fails
     ASSERT_EQ(comm.openPort(portNumber, 1), 1);
 
     // The raw exchange reads on after the echo; the peer hangs up meanwhile (on a slow machine

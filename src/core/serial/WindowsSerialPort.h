@@ -30,7 +30,7 @@ public:
     void resume() override;
     // 0 while the device is there, else the error that shows it has gone; neither reads,
     // writes nor blocks (a look at the driver's status).
-    int hangUpError();
+    int hangUpError() override;
 
     // Whether an I/O error means the device has gone (a USB adapter pulled, the far end of a
     // pseudo-terminal under wine closed) rather than one failed call.
