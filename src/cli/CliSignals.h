@@ -6,8 +6,8 @@ namespace veltrano::cli {
 
 // Turns SIGINT and SIGTERM into a call on a thread of its own, where a run can be stopped
 // safely (a signal handler itself may do next to nothing). A second signal ends the program at
-// once: putting the sensor back is then given up on purpose. The Windows twin would hang the
-// same handler on the console's control events.
+// once: putting the sensor back is then given up on purpose. On Windows the same handler hangs
+// on the console's control events: Ctrl-C counts as SIGINT, Ctrl-Break and a closed console as SIGTERM.
 class CliSignals {
 public:
     using Handler = std::function<void(int signal)>;

@@ -13,7 +13,9 @@
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "ExitCode.h"
+#ifndef _WIN32
 #include "core/sim/PtyDeviceServer.h"
+#endif
 #include "core/sim/SimulatedSensor.h"
 #include "support/TestHost.h"
 
@@ -45,6 +47,13 @@ CliRun runWhile(const std::vector<std::string>& args, const std::function<void(C
     helper.join();
     return {status, out.str(), err.str(), seconds};
 }
+
+}  // namespace
+
+// The two tests below serve the sensor on a pseudo-terminal, which only Linux has; on Windows
+// the serial layer's peer tests meet a dying port through wine's COM link instead.
+#ifndef _WIN32
+namespace {
 
 // Waits (at most ten seconds) until `ready` holds.
 void waitUntil(const std::function<bool()>& ready) {
@@ -129,6 +138,8 @@ TEST(CliStop, ASignalEndsTheCommandUnderWayWithItsStatus) {
     }
     EXPECT_FALSE(std::filesystem::exists(backupFile));
 }
+
+#endif  // _WIN32
 
 TEST(CliStop, ASignalEndsMonitorWithTheSensorPutBack) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());

@@ -36,12 +36,12 @@ status=0
 [ "$status" -eq 6 ] || { echo "reading a missing field gave status $status"; exit 1; }
 # A signal ends any command with 128 + its number; monitor's own end is Ctrl-C, after which the
 # sensor is back in set-up mode with the word it had.
-"$cli" --port "$device" read V > /dev/null 2>&1 & pid=$!
+"${run[@]}" --port "$port" read V > /dev/null 2>&1 & pid=$!
 sleep 0.3; kill -TERM "$pid"; status=0; wait "$pid" || status=$?
 [ "$status" -eq 143 ] || { echo "SIGTERM during a read gave status $status"; exit 1; }
-VELTRANO_TIME_SCALE=0.1 "$cli" --port "$device" monitor 3 > /dev/null 2>&1 & pid=$!
+VELTRANO_TIME_SCALE=0.1 "${run[@]}" --port "$port" monitor 3 > /dev/null 2>&1 & pid=$!
 sleep 1; kill -INT "$pid"; status=0; wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "Ctrl-C during monitor gave status $status"; exit 1; }
-"$cli" --port "$device" read D > "$out/after"
+"${run[@]}" --port "$port" read D | tr -d '\r' > "$out/after"
 diff <(printf 'D 000819\n') "$out/after"
 echo "1 passed, 0 failed"
