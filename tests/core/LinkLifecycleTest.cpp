@@ -27,16 +27,24 @@ struct Link {
 
 TEST(LinkOpening, APortThatCannotBeOpenedIsShownOnlyWhenAskedWithWhatToDo) {
     auto system = [](int error) { return "\nThe system says: " + SystemError::text(error) + "."; };
+    const std::string missing = "\nThe device is not there: is the cable's adapter plugged in? The port dialog (or "
+                                "veltrano-cli ports) lists the ports present.";
+    const std::string busy = "\nAnother program is using the port. Close that program, or choose another port.";
     struct Case {
         int error;
         std::string advice;
     } cases[] = {
-        {ENOENT, "\nThe device is not there: is the cable's adapter plugged in? The port dialog (or veltrano-cli ports) "
-                 "lists the ports present."},
+#ifdef _WIN32
+        {2, missing},  // ERROR_FILE_NOT_FOUND
+        {5, busy},     // ERROR_ACCESS_DENIED: Windows' answer when another program holds the port
+        {31, ""},      // ERROR_GEN_FAILURE
+#else
+        {ENOENT, missing},
         {EACCES, "\nYour user may not use serial ports: add it to the \"dialout\" group (for example with: "
                  "sudo usermod -aG dialout $USER), then log out and in again."},
-        {EBUSY, "\nAnother program is using the port. Close that program, or choose another port."},
+        {EBUSY, busy},
         {EIO, ""},
+#endif
     };
     for (const auto& c : cases) {
         for (int report : {0, 1}) {

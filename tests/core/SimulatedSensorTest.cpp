@@ -173,8 +173,9 @@ TEST(SimulatedSensor, APortIsOpenedByOneUserAtATime) {
     EXPECT_EQ(other.openPort(1, 1), 0);
     ASSERT_EQ(otherHost.messages().size(), 1u);
     // The simulated port refuses as a held device does, so the user hears that another program holds it.
-    EXPECT_EQ(otherHost.messages()[0], "The serial port simulated sensor (type 2) cannot be opened (error 16).\nThe system says: " +
-                                           SystemError::text(16) + ".\nAnother program is using the port. Close that "
+    EXPECT_EQ(otherHost.messages()[0], "The serial port simulated sensor (type 2) cannot be opened (error " +
+                                           std::to_string(SystemError::kPortHeld) + ").\nThe system says: " +
+                                           SystemError::text(SystemError::kPortHeld) + ".\nAnother program is using the port. Close that "
                                            "program, or choose another port.");
     link.comm.closePort();
     EXPECT_EQ(other.openPort(1, 1), 1);

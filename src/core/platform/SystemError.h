@@ -13,6 +13,11 @@ public:
     // different things on different systems, so each platform sorts its own codes.
     enum class Cause { Other, PermissionDenied, Busy, Missing };
     static Cause causeOf(int code);
+
+    // This system's codes for a port that another program holds and for a device that is not
+    // there, with which the simulated devices refuse an open as a real port here does.
+    static const int kPortHeld;
+    static const int kNoDevice;
 };
 
 }  // namespace veltrano

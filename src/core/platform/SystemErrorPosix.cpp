@@ -11,6 +11,9 @@ std::string SystemError::text(int code) {
     return ::strerror_r(code, buffer, sizeof buffer);
 }
 
+const int SystemError::kPortHeld = EBUSY;
+const int SystemError::kNoDevice = ENOENT;
+
 SystemError::Cause SystemError::causeOf(int code) {
     switch (code) {
     case EACCES: case EPERM: return Cause::PermissionDenied;

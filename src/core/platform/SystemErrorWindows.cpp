@@ -18,4 +18,21 @@ std::string SystemError::text(int code) {
     return WindowsText::narrow(message);
 }
 
+const int SystemError::kPortHeld = ERROR_ACCESS_DENIED;
+const int SystemError::kNoDevice = ERROR_FILE_NOT_FOUND;
+
+// A COM port that another program holds refuses a second open with "access denied": on Windows
+// that is the busy port, not a missing right (any user may open a serial port there).
+SystemError::Cause SystemError::causeOf(int code) {
+    switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return Cause::Busy;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED: return Cause::Missing;
+    default: return Cause::Other;
+    }
+}
+
 }  // namespace veltrano

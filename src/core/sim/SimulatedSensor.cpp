@@ -1,11 +1,11 @@
 #include "SimulatedSensor.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
 
+#include "../platform/SystemError.h"
 #include "../platform/TimeScale.h"
 #include "../text/NumberText.h"
 #include "SensorFactoryValues.h"
@@ -63,11 +63,11 @@ std::unique_ptr<SerialPort> SimulatedSensor::openPort(int* error) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (fault_ == SimFault::Vanish) {
-            *error = ENOENT;  // the adapter is unplugged: its device is gone
+            *error = SystemError::kNoDevice;  // the adapter is unplugged: its device is gone
             return nullptr;
         }
         if (portOpen_) {
-            *error = EBUSY;
+            *error = SystemError::kPortHeld;
             return nullptr;
         }
         portOpen_ = true;

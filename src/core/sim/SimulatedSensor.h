@@ -24,7 +24,7 @@ enum class SimFault {
     DropByte,    // the first byte of each answer is lost
     ExtraByte,   // each answer carries one byte too many in front
     SlowAnswer,  // answers after 300 ms (still inside the read time-out)
-    Vanish,      // the port disappears: every port call fails with EIO, and opening with ENOENT
+    Vanish,      // the port disappears: every port call fails with EIO, and opening with the system's "no device"
     UnplugOnStore,  // the cable comes out as a store command is sent: it never arrives, and the port vanishes
 };
 
@@ -49,8 +49,8 @@ public:
 
     explicit SimulatedSensor(Options options);
 
-    // Opens the port the sensor hangs on; nullptr with EBUSY while another port is open,
-    // ENOENT while the port has vanished.
+    // Opens the port the sensor hangs on; nullptr with SystemError::kPortHeld while another port
+    // is open, SystemError::kNoDevice while the port has vanished.
     std::unique_ptr<SerialPort> openPort(int* error);
 
     // --- what the port does to the sensor (host side) ---

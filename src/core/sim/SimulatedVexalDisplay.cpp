@@ -1,9 +1,9 @@
 #include "SimulatedVexalDisplay.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
+#include "../platform/SystemError.h"
 #include "../text/NumberText.h"
 #include "../text/TextFormat.h"
 #include "SimulatedDevicePort.h"
@@ -25,7 +25,7 @@ SimulatedVexalDisplay::SimulatedVexalDisplay(int node) : node_(node) {
 std::unique_ptr<SerialPort> SimulatedVexalDisplay::openPort(int* error) {
     std::lock_guard<std::mutex> guard(lock_);
     if (portOpen_) {
-        *error = EBUSY;
+        *error = SystemError::kPortHeld;
         return nullptr;
     }
     portOpen_ = true;
