@@ -103,6 +103,7 @@ TEST(CliSession, WritesStoresAndSavesTheLogWithCrLf) {
     EXPECT_EQ(content.substr(0, 21), "TX: [56][Get][TERM]\r\n");
     EXPECT_NE(content.find("TX: [41][Set][30][30][30][30][30][30][32][30][TERM]\r\nTX: [43][Set][TERM]\r\n"),
               std::string::npos);
+    file.close();  // Windows replaces no file that is open
     // With times: each line as before, after its local date and time and a tab.
     run = runCli({"--port", "sim:0", "read", "A", "--log", logPath, "--log-times"});
     EXPECT_EQ(run.status, kExitOk) << run.err;
