@@ -587,7 +587,7 @@ void MainFrame::showHelp() {
     int detail = 0;
     int result = language.displayHelpFile(code, detail);
     if (result == LanguageManager::kHelpFileMissing)  // the file named, so that it can be found
-        prompter_.message(this, formatted(text(407), {language.helpFilePath(code).toStdString(), (long long)detail}));
+        prompter_.message(this, formatted(text(407), {QDir::toNativeSeparators(language.helpFilePath(code)).toStdString(), (long long)detail}));
     else if (result != 0)
         prompter_.message(this, formatted(text(239), {(long long)code, (long long)result, (long long)detail}));
 }

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QThread>
 
+#include "core/platform/InstallLayout.h"
+
 namespace veltrano::test {
 
 AppInstallation::AppInstallation(const QString& extraSettings, bool withPath, bool withHelp) {
@@ -67,5 +69,7 @@ RunningApp::RunningApp(const QString& settings, const QString& commandLine, bool
     frame = app->mainFrame();
     EXPECT_TRUE(frame && AppInstallation::waitFor([&] { return frame->commState() == 3; }));
 }
+
+QString installedShareDir() { return QString::fromStdString(InstallLayout::resolve(VELTRANO_TEST_SHARE_DIR)); }
 
 }  // namespace veltrano::test

@@ -111,4 +111,8 @@ struct RunningApp {
     MainFrame* frame = nullptr;
 };
 
+// The built catalogues' and guides' folder as the program names it once installed there: on
+// Windows a path from the root gains the drive it is on.
+QString installedShareDir();
+
 }  // namespace veltrano::test

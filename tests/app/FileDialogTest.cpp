@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,12 +18,18 @@ using test::AppInstallation;
 
 namespace {
 
-// A home folder of the test's own, with a documents folder in it.
+// A home folder of the test's own, with a documents folder in it. Windows takes the documents
+// folder from the user's shell folders, not from the environment: there it is the user's own.
 struct ScopedHome {
     ScopedHome() : oldHome(qgetenv("HOME")), oldConfig(qgetenv("XDG_CONFIG_HOME")) {
         qputenv("HOME", home.path().toUtf8());
         qunsetenv("XDG_CONFIG_HOME");
-        QDir(home.path()).mkpath("Documents");
+#ifdef _WIN32
+        documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+        documents = home.filePath("Documents");
+#endif
+        QDir().mkpath(documents);
     }
     ~ScopedHome() {
         qputenv("HOME", oldHome);
@@ -30,6 +37,7 @@ struct ScopedHome {
         else qputenv("XDG_CONFIG_HOME", oldConfig);
     }
     QTemporaryDir home;
+    QString documents;
     QByteArray oldHome, oldConfig;
 };
 
@@ -72,14 +80,14 @@ TEST(FileDialogs, StartInTheDocumentsThenInTheLastFolderAndShowEachPatternOnce) 
     QString elsewhere = home.home.filePath("sensors");
     QDir().mkpath(elsewhere);
     EXPECT_EQ(chooseIn(prompter, elsewhere + "/first.dat", &first), elsewhere + "/first.dat");
-    EXPECT_EQ(first.folder, home.home.filePath("Documents"));
+    EXPECT_EQ(first.folder, home.documents);
     EXPECT_EQ(first.filters, QStringList({"Parameter Files (*.dat)", "All Files (*)"}));
     EXPECT_EQ(chooseIn(prompter, elsewhere + "/second.dat", &second), elsewhere + "/second.dat");
     EXPECT_EQ(second.folder, elsewhere);
     // A folder that has gone since: the documents again.
     QDir(elsewhere).removeRecursively();
     EXPECT_TRUE(chooseIn(prompter, home.home.filePath("third.dat"), &second));
-    EXPECT_EQ(second.folder, home.home.filePath("Documents"));
+    EXPECT_EQ(second.folder, home.documents);
     LanguageManager::instance().shutDown();
 }
 

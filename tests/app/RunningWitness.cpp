@@ -1,8 +1,10 @@
 #include "RunningWitness.h"
 
+#ifdef __linux__
 #include <dirent.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -19,9 +21,19 @@ long long ms(RunningWitness::Clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
+// Only Linux keeps the per-thread counts read below; elsewhere the witness judges by its own
+// pauses alone.
+int currentThreadId() {
+#ifdef __linux__
+    return static_cast<int>(::syscall(SYS_gettid));
+#else
+    return 0;
+#endif
+}
+
 }  // namespace
 
-RunningWitness::RunningWitness() : watched_(static_cast<int>(::syscall(SYS_gettid))), thread_([this] { watch(); }) {}
+RunningWitness::RunningWitness() : watched_(currentThreadId()), thread_([this] { watch(); }) {}
 
 RunningWitness::~RunningWitness() {
     stopping_ = true;
@@ -46,6 +58,7 @@ void RunningWitness::watch() {
 RunningWitness::Sample RunningWitness::sample() const {
     Sample taken;
     taken.at = Clock::now();
+#ifdef __linux__
     DIR* tasks = ::opendir("/proc/self/task");
     if (!tasks) return taken;
     while (dirent* entry = ::readdir(tasks)) {
@@ -56,6 +69,7 @@ RunningWitness::Sample RunningWitness::sample() const {
     }
     ::closedir(tasks);
     taken.counted = taken.threads.count(watched_) > 0;
+#endif
     return taken;
 }
 

@@ -66,7 +66,12 @@ TEST(Startup, ThePortLoopRetriesThenLetsTheUserChooseAnother) {
     auto app = installation.makeApp("/CP:7");
     ASSERT_TRUE(app->initInstance());
     ASSERT_NE(app->mainFrame(), nullptr);
-    QString openFailure = "The serial port /dev/nonexistent-veltrano cannot be opened (error 2).\nThe system says: " +
+#ifdef _WIN32
+    const QString device = "\\\\.\\COM7";  // COM numbers are the system's own there
+#else
+    const QString device = "/dev/nonexistent-veltrano";
+#endif
+    QString openFailure = "The serial port " + device + " cannot be opened (error 2).\nThe system says: " +
                           QString::fromStdString(SystemError::text(ENOENT)) + ".\nThe device is not there: is the cable's adapter plugged in? The port dialog (or veltrano-cli ports) lists the ports present.";
     QString question = "Communications port COM7 cannot be opened.\nAbort ends the program, Retry tries the port "
                        "again, Ignore lets you choose another port.";
@@ -103,7 +108,7 @@ TEST(Startup, APathWithoutATrailingSeparatorGetsOne) {
     AppInstallation installation({}, false);
     test::ScopedSettings settings(std::string("[Karsholt Systems\\Veltrano]\nPath=") + VELTRANO_TEST_SHARE_DIR + "\n");
     auto app = installation.makeApp();
-    EXPECT_EQ(app->installPath(), QString(VELTRANO_TEST_SHARE_DIR) + "/");
+    EXPECT_EQ(app->installPath(), test::installedShareDir() + "/");
 }
 
 }  // namespace veltrano

@@ -70,7 +70,7 @@ TEST_F(TransferWindow, ABackupRestoresIntoABlankSensorWithEveryFieldEqual) {
     EXPECT_EQ(saved.size(), 12u);
     EXPECT_EQ(saved['N'], "000123");
     EXPECT_EQ(contentOf(file("sensor.dat")).substr(0, 28), "~~~VELTRANO_BACKUP_FILE~~~\r\n");
-    EXPECT_TRUE(waitForStatus("Saved to " + file("sensor.dat")));
+    EXPECT_TRUE(waitForStatus("Saved to " + QDir::toNativeSeparators(file("sensor.dat"))));
 
     // A second, blank sensor of the same type on another program run.
     start(1);
@@ -124,8 +124,13 @@ TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
     installation->prompter.files = {file("missing.dat")};
     runCommand(ID_RESTORE_PARAMS);
     EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).\nThe system says: " + QString::fromStdString(SystemError::text(ENOENT)) + ".");
-    // A pipe nobody writes to is refused at once instead of blocking the window.
+    // A pipe nobody writes to is refused at once instead of blocking the window; Windows has no
+    // named pipes in the file system, so there a folder stands in for it.
+#ifdef _WIN32
+    ASSERT_TRUE(QDir(folder.path()).mkdir("pipe.dat"));
+#else
     ASSERT_EQ(::mkfifo(file("pipe.dat").toLocal8Bit().constData(), 0644), 0);
+#endif
     installation->prompter.files = {file("pipe.dat")};
     runCommand(ID_RESTORE_PARAMS);
     EXPECT_EQ(installation->prompter.shown.last(), file("pipe.dat") + " is not a regular file: it is a folder, a device or a pipe. Choose a file.");

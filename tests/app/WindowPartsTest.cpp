@@ -168,8 +168,8 @@ TEST(MainMenu, TheHelpCommandShowsTheGuideOfTheLanguageInTheProgram) {
     // A guide that is not there is named, so that it can be found.
     LanguageManager::instance().setHelpFile(1, "help/xx/missing.html");
     window.frame->onCommand(ID_HELP_CONTENTS);
-    QString expected = QString("The user guide %1/help/xx/missing.html cannot be read (error 2). "
-                               "Please reinstall the application.").arg(VELTRANO_TEST_SHARE_DIR);
+    QString expected = QString("The user guide %1 cannot be read (error 2). Please reinstall the application.")
+                           .arg(QDir::toNativeSeparators(test::installedShareDir() + "/help/xx/missing.html"));
     EXPECT_EQ(window.installation.prompter.shown.last(), expected);
     EXPECT_FALSE(help->isVisible());
     LanguageManager::instance().setHelpFile(1, QString());
