@@ -17,10 +17,16 @@ set(CPACK_PACKAGE_EXECUTABLES veltrano Veltrano)  # the Start-menu entry
 # Qt, and what Qt and the plugins need: the program and the command-line tools are linked
 # statically, Qt's libraries are not.
 if(VELTRANO_BUILD_GUI)
-  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Network>
           DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
   install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)
+  # Qt's own texts in the program's languages; qt.conf tells Qt where they and the plugins are.
+  foreach(language de fr es it)
+    install(FILES "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/qtbase_${language}.qm" DESTINATION translations)
+  endforeach()
+  file(WRITE "${CMAKE_BINARY_DIR}/qt.conf" "[Paths]\nPrefix = ..\nPlugins = ${CMAKE_INSTALL_BINDIR}\nTranslations = translations\n")
+  install(FILES "${CMAKE_BINARY_DIR}/qt.conf" DESTINATION ${CMAKE_INSTALL_BINDIR})
   foreach(library libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
                     OUTPUT_VARIABLE library_path OUTPUT_STRIP_TRAILING_WHITESPACE)

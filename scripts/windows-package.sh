@@ -135,6 +135,16 @@ build_qt() {
   log "Qt for Windows built in $(((SECONDS - started) / 60)) min, $(du -sh "$qt_prefix" | cut -f1) installed"
 }
 
+# Qt's own texts (buttons, file dialogs) for the program's languages: the .qm files are the same
+# on every platform, so Debian's, of the same Qt version, serve the Windows build too.
+add_qt_translations() {
+  mkdir -p "$qt_prefix/translations"
+  local language
+  for language in de fr es it; do
+    cp "/usr/share/qt6/translations/qtbase_$language.qm" "$qt_prefix/translations/"
+  done
+}
+
 # Windows finds DLLs on PATH; wine takes it from WINEPATH: Qt's and the compiler's run-time
 # libraries, for the tests (and their listing during the build) that run under wine.
 runtime_path() {
@@ -170,9 +180,31 @@ run_tests() {
   log "Tests ran in $((SECONDS - started)) s"
 }
 
+# Every DLL that a program or library of the installer imports is either beside the programs
+# or one of Windows' own (those wine provides): the tests find Qt through WINEPATH, a user's
+# machine does not.
+check_imports() {
+  local staged=$1 system32=$2 missing=0 file dll
+  while IFS= read -r -d '' file; do
+    while read -r dll; do
+      case "${dll,,}" in api-ms-win-*) continue ;; esac  # API sets: the loader maps them to Windows' own
+      [ -n "$(find "$staged/bin" "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
+      echo "$(basename "$file") needs $dll, which the installer lacks" >&2
+      missing=1
+    done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+  done < <(find "$staged" -iname '*.exe' -print0 -o -iname '*.dll' -print0)
+  return $missing
+}
+
 make_installer() {
   log "Packing the installer"
   (cd "$build_dir" && cpack -G NSIS >/dev/null)
+  # The tests' wine prefix, made if the tests were skipped.
+  cmake/wine-run.sh "$build_dir/wineprefix" cmd /c exit </dev/null >/dev/null 2>&1
+  local system32=$build_dir/wineprefix/drive_c/windows/system32
+  local staged
+  staged=$(find "$build_dir/_CPack_Packages/win64/NSIS" -mindepth 1 -maxdepth 1 -type d -name 'Veltrano-*-win64')
+  check_imports "$staged" "$system32"
   local installer
   installer=$(ls "$build_dir"/Veltrano-*-win64.exe)
   log "Installer: $installer ($(du -h "$installer" | cut -f1))"
@@ -180,6 +212,7 @@ make_installer() {
 
 install_packages
 build_qt
+add_qt_translations
 $qt_only && exit 0
 build_program
 $run_tests && run_tests

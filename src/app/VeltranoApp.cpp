@@ -1,5 +1,6 @@
 #include "VeltranoApp.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,27 +71,29 @@ bool VeltranoApp::initInstance() {
 }
 
 bool VeltranoApp::checkInstallation(QTextStream& out) {
-    QString settings = QString::fromStdString(RegistryConfig::settingsPath());
-    bool settingsFound = QFileInfo(settings).isReadable();
-    out << "settings:        " << settings << (settingsFound ? "" : "  (missing)") << "\n";
+    // A file, or on Windows the registry key the installer wrote.
+    QString settings = QString::fromStdString(RegistryConfig::settingsLocation());
+    bool settingsFound = RegistryConfig().setStorage(RegistryConfig::kProductKey, 0) == 1;
+    out << "settings:        " << QDir::toNativeSeparators(settings) << (settingsFound ? "" : "  (missing)") << "\n";
     out << "profile:         " << Profile::location() << "\n";
     languageCode_ = Profile::getInt("Setup", "Language", 1);
-    out << "install path:    " << (installPath_.isEmpty() ? QStringLiteral("(none: \"Path\" is not set)") : installPath_) << "\n";
+    out << "install path:    "
+        << (installPath_.isEmpty() ? QStringLiteral("(none: \"Path\" is not set)") : QDir::toNativeSeparators(installPath_)) << "\n";
     if (installPath_.isEmpty()) return false;
     auto& language = LanguageManager::instance();
     language.init(installPath_, QStringLiteral("Veltrano"));
     bool loaded = language.loadLanguage(languageCode_) == 1;
-    out << "language " << languageCode_ << ":      " << language.catalogueFile(languageCode_)
+    out << "language " << languageCode_ << ":      " << QDir::toNativeSeparators(language.catalogueFile(languageCode_))
         << (loaded ? "" : "  (cannot be loaded)") << "\n";
     if (!loaded) return false;
     registerHelpFiles();
     QString guide = language.helpFilePath(languageCode_);
     bool guideFound = !guide.isEmpty() && QFileInfo(guide).isReadable();
-    out << "user guide:      " << (guide.isEmpty() ? QStringLiteral("(not registered)") : guide)
+    out << "user guide:      " << (guide.isEmpty() ? QStringLiteral("(not registered)") : QDir::toNativeSeparators(guide))
         << (guideFound || guide.isEmpty() ? "" : "  (missing)") << "\n";
     if (languageCode_ != 1) {
         QString qt = language.qtTranslationFile();
-        out << "Qt's own texts:  " << (qt.isEmpty() ? QStringLiteral("(not found: Qt's buttons stay in English)") : qt) << "\n";
+        out << "Qt's own texts:  " << (qt.isEmpty() ? QStringLiteral("(not found: Qt's buttons stay in English)") : QDir::toNativeSeparators(qt)) << "\n";
     }
     return settingsFound && guideFound;
 }
