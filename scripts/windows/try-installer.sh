@@ -31,14 +31,22 @@ du -sh "$install_dir"
 wine reg query 'HKLM\SOFTWARE\Karsholt Systems\Veltrano' </dev/null | tr -d '\r' | grep -E 'Path|UnlockPassword' | sed 's/sha256:.*/sha256:…/'
 wine reg add 'HKLM\SOFTWARE\Karsholt Systems\Veltrano\Ports' /v COM1 /d sim:2 /f </dev/null >/dev/null
 
+wine 'C:\Program Files\Veltrano\bin\veltrano.exe' --check-installation </dev/null | tr -d '\r'
+
 # The Start-menu entry the installer made, and the program it starts.
 find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name '*.lnk' -printf 'Start menu: %P\n'
 wine 'C:\Program Files\Veltrano\bin\veltrano.exe' </dev/null >"$scratch/program.log" 2>&1 &
 program=$!
+shown=false
 for _ in $(seq 1 60); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Veltrano' && break
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Veltrano'; then shown=true; break; fi
   sleep 1
 done
+if ! $shown; then
+  echo "The program's window did not show within 60 s. What it wrote:" >&2
+  cat "$scratch/program.log" >&2
+  exit 1
+fi
 sleep 5  # the connection: power-up, wake-up frames, version, first page
 import -window root "$screenshot"
 echo "Screenshot: $screenshot"
