@@ -7,7 +7,8 @@
 #   4. the installer, with CPack's NSIS generator.
 # Usage: scripts/windows-package.sh [--qt-only] [--skip-tests]
 # The cache folder is $VELTRANO_WINDOWS_CACHE (default ~/.cache/veltrano-windows); the build
-# goes to build-windows/ and the installer to build-windows/Veltrano-<version>-win64.exe.
+# goes to build-windows-qt/ (apart from the test command's build-windows/, which has no Qt) and
+# the installer to build-windows-qt/Veltrano-<version>-win64.exe.
 set -euo pipefail
 shopt -s nullglob
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ done
 
 cache_dir=${VELTRANO_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/veltrano-windows}
 qt_prefix=$cache_dir/qt6-mingw
-build_dir=$project_dir/build-windows
+build_dir=$project_dir/build-windows-qt
 jobs=${JOBS:-$(nproc)}
 host_qt=/usr  # Debian's Qt provides moc, rcc, uic and the other tools that run during the build
 
