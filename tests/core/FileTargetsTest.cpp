@@ -15,36 +15,13 @@
 #include "core/platform/FileSystem.h"
 #include "core/platform/SystemError.h"
 #include "core/text/StringCatalogue.h"
+#include "support/ScratchFolder.h"
 
 namespace veltrano {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own for each test, removed afterwards.
-class Folder {
-public:
-    Folder() : path_(fs::temp_directory_path() / ("veltrano-files-" + std::to_string(getpid()) + "-" + std::to_string(++count_))) {
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const char* name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    fs::path path_;
-    static inline int count_ = 0;
-};
 
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,7 +54,7 @@ private:
 }  // namespace
 
 TEST(AtomicFileWriter, WritesThroughLinksAndKeepsWhatTheUserSetUp) {
-    Folder folder;
+    test::ScratchFolder folder;
     ScopedUmask mask(022);
     // A link to a file: the file gets the content, the link stays a link.
     put(folder / "real.dat", "old", 0640);
@@ -106,7 +83,7 @@ TEST(AtomicFileWriter, WritesThroughLinksAndKeepsWhatTheUserSetUp) {
 }
 
 TEST(AtomicFileWriter, NewFilesTakeTheUmasksPermissions) {
-    Folder folder;
+    test::ScratchFolder folder;
     struct Case {
         mode_t umask;
         mode_t mode;
@@ -120,7 +97,7 @@ TEST(AtomicFileWriter, NewFilesTakeTheUmasksPermissions) {
 }
 
 TEST(AtomicFileWriter, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone) {
-    Folder folder;
+    test::ScratchFolder folder;
     put(folder / "readonly.dat", "keep me", 0444);
     fs::create_directory(folder / "folder.dat");
     ASSERT_EQ(::mkfifo((folder / "pipe.dat").c_str(), 0644), 0);
@@ -147,7 +124,7 @@ TEST(AtomicFileWriter, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone) {
 }
 
 TEST(FileSystem, ReadsOnlyRegularFilesOfBoundedSizeWithoutBlocking) {
-    Folder folder;
+    test::ScratchFolder folder;
     put(folder / "small.ini", "[a]\nb=1\n");
     put(folder / "large.ini", std::string(IniFile::kMaxFileBytes + 1, ';'));
     ASSERT_EQ(::mkfifo((folder / "pipe.ini").c_str(), 0644), 0);

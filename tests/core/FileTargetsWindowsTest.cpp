@@ -12,6 +12,7 @@
 #include "core/files/FileMessage.h"
 #include "core/platform/FileSystem.h"
 #include "core/text/StringCatalogue.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHost.h"
 
 namespace veltrano {
@@ -23,27 +24,6 @@ namespace fs = std::filesystem;
 constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 constexpr int kPathNotFound = 3;  // ERROR_PATH_NOT_FOUND
 constexpr int kAccessDenied = 5;  // ERROR_ACCESS_DENIED
-
-class Folder {
-public:
-    Folder() : path_(test::temporaryPath("-files")) { fs::create_directories(path_); }
-    ~Folder() {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(path_, ignored))
-            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const char* name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    fs::path path_;
-};
 
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,7 +37,7 @@ void put(const std::string& path, const std::string& content) { std::ofstream(pa
 }  // namespace
 
 TEST(AtomicFileWriter, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone) {
-    Folder folder;
+    test::ScratchFolder folder;
     put(folder / "readonly.dat", "keep me");
     fs::permissions(folder / "readonly.dat", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);  // the read-only mark
@@ -81,7 +61,7 @@ TEST(AtomicFileWriter, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone) {
 }
 
 TEST(FileSystem, ReadsOnlyRegularFilesOfBoundedSize) {
-    Folder folder;
+    test::ScratchFolder folder;
     put(folder / "small.ini", "[a]\nb=1\n");
     put(folder / "large.ini", std::string(IniFile::kMaxFileBytes + 1, ';'));
     fs::create_directory(folder / "folder.ini");
