@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "DialogWatch.h"
 #include "PageWindow.h"
 #include "app/CommandIds.h"
 #include "app/MainMenu.h"
@@ -164,9 +165,7 @@ TEST_F(KeyboardWindow, EnterInTheManualDialogExecutesAndEscapeCloses) {
     start(2);  // type 1, version 0A1819
     QString reply, ascii, hint;
     bool stillOpen = false;
-    QTimer::singleShot(10, [&] {
-        auto* manual = qobject_cast<ManualCommDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(manual, nullptr);
+    test::whenDialogShows<ManualCommDialog>([&](ManualCommDialog* manual) {
         hint = manual->sendHint()->text();
         QTest::keyClicks(manual->sendBox(), "56,41,0D");
         press(manual->sendBox(), Qt::Key_Return);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "DialogWatch.h"
 #include "app/StatusBarLed.h"
 #include "core/comm/SensorComm.h"
 #include "pages/OutputSetupPage.h"
@@ -62,13 +63,7 @@ protected:
     }
     static bool hasFocus(QWidget* widget) { return widget->window()->focusWidget() == widget; }
     // Runs `act` on the next modal dialog that opens.
-    static void onNextDialog(std::function<void(QWidget*)> act) {
-        QTimer::singleShot(30, [act] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            act(dialog);
-        });
-    }
+    static void onNextDialog(std::function<void(QWidget*)> act) { test::whenDialogShows<QWidget>(std::move(act)); }
 
     std::unique_ptr<AppInstallation> installation;
     std::unique_ptr<VeltranoApp> app;

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sys/stat.h>
 
+#include "DialogWatch.h"
 #include "PageWindow.h"
 #include "core/platform/SystemError.h"
 #include "app/CommandIds.h"
@@ -179,9 +180,7 @@ TEST_F(TransferWindow, EscapeEndsABackupAfterTheOutstandingRequestAndKeepsTheFil
     installation->prompter.files = {file("keep.dat")};
     int progress = -1;
     int steps = 0;
-    QTimer::singleShot(5, [&] {
-        auto* transfer = qobject_cast<CommProgressDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(transfer, nullptr);
+    test::whenDialogShows<CommProgressDialog>([&](CommProgressDialog* transfer) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(transfer, &escape);
         QObject::connect(transfer, &QDialog::finished, [&, transfer] {
@@ -243,9 +242,7 @@ TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
     app->sensorComm().getLog()->clear();
     QString reply, single;
     std::vector<std::string> logWhileOpen{"not read"};
-    QTimer::singleShot(10, [&] {
-        auto* manual = qobject_cast<ManualCommDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(manual, nullptr);
+    test::whenDialogShows<ManualCommDialog>([&](ManualCommDialog* manual) {
         manual->sendBox()->setText("56,41,0D");
         manual->execute();
         // The reply shows at once; the end of the busy state reaches the window as a posted event.

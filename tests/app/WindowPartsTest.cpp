@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "DialogWatch.h"
 #include "app/AboutDialog.h"
 #include "app/CommandIds.h"
 #include "app/MainFrameLayout.h"
@@ -198,9 +199,7 @@ TEST(MainMenu, QtsOwnButtonsSpeakTheChosenLanguage) {
 TEST(MainMenu, TheAboutBoxShowsTheVersion) {
     Window window;
     QString version, title;
-    QTimer::singleShot(50, [&] {
-        auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(about, nullptr);
+    test::whenDialogShows<AboutDialog>([&](AboutDialog* about) {
         version = qobject_cast<QLineEdit*>(about->getControl(1039))->text();
         title = about->windowTitle();
         about->accept();
