@@ -153,9 +153,10 @@ TEST(SimulatedSensor, AVanishedPortFailsTheNextPurgeAndWrite) {
     link.sensor().setFault(SimFault::Vanish);
     EXPECT_EQ(link.read('D'), std::nullopt);
     auto log = link.comm.getLog()->lines();
+    const std::string gone = " Error = " + std::to_string(SystemError::kDeviceGone);
     EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
-              (std::vector<std::string>{"Error in PurgeComm. Error = 5", "Error in WriteFile. Error = 5",
-                                        "Error in ReadFile. Error = 5", "RX: ", "Invalid input byte count of 0"}));
+              (std::vector<std::string>{"Error in PurgeComm." + gone, "Error in WriteFile." + gone,
+                                        "Error in ReadFile." + gone, "RX: ", "Invalid input byte count of 0"}));
     EXPECT_GE(link.host.commLost, 3);  // the idle watch may have seen the port go first
     EXPECT_EQ(link.comm.getCommError(), 1);
     // Reopening finds no device until it comes back.

@@ -14,10 +14,12 @@ public:
     enum class Cause { Other, PermissionDenied, Busy, Missing };
     static Cause causeOf(int code);
 
-    // This system's codes for a port that another program holds and for a device that is not
-    // there, with which the simulated devices refuse an open as a real port here does.
+    // This system's codes for a port that another program holds, for a device that is not
+    // there, and for one unplugged while open, with which the simulated devices fail as a real
+    // port here does.
     static const int kPortHeld;
     static const int kNoDevice;
+    static const int kDeviceGone;
 };
 
 }  // namespace veltrano

@@ -13,6 +13,7 @@ std::string SystemError::text(int code) {
 
 const int SystemError::kPortHeld = EBUSY;
 const int SystemError::kNoDevice = ENOENT;
+const int SystemError::kDeviceGone = EIO;
 
 SystemError::Cause SystemError::causeOf(int code) {
     switch (code) {

@@ -20,6 +20,8 @@ std::string SystemError::text(int code) {
 
 const int SystemError::kPortHeld = ERROR_ACCESS_DENIED;
 const int SystemError::kNoDevice = ERROR_FILE_NOT_FOUND;
+// What an unplugged USB adapter most often answers.
+const int SystemError::kDeviceGone = ERROR_GEN_FAILURE;
 
 // A COM port that another program holds refuses a second open with "access denied": on Windows
 // that is the busy port, not a missing right (any user may open a serial port there).

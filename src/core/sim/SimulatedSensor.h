@@ -24,7 +24,7 @@ enum class SimFault {
     DropByte,    // the first byte of each answer is lost
     ExtraByte,   // each answer carries one byte too many in front
     SlowAnswer,  // answers after 300 ms (still inside the read time-out)
-    Vanish,      // the port disappears: every port call fails with EIO, and opening with the system's "no device"
+    Vanish,      // the port disappears: every port call fails with the system's code for a device gone, and opening with the system's "no device"
     UnplugOnStore,  // the cable comes out as a store command is sent: it never arrives, and the port vanishes
 };
 

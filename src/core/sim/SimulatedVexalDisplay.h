@@ -18,7 +18,7 @@ class SerialPort;
 // commands and "*<text>CR" for "RD", where the text is the position it shows.
 class SimulatedVexalDisplay : public SimulatedDevice {
 public:
-    // Vanish: the port disappears, every port call fails with EIO.
+    // Vanish: the port disappears, every port call fails with the system's code for a device gone.
     enum class Fault { None, Silent, NoAcknowledge, WrongNode, Vanish };
 
     explicit SimulatedVexalDisplay(int node = 1);
