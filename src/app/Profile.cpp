@@ -1,5 +1,6 @@
 #include "Profile.h"
 
+#include <QDir>
 #include <QSettings>
 #include <memory>
 
@@ -37,6 +38,10 @@ void Profile::writeString(const QString& section, const QString& name, const QSt
     settings->sync();
 }
 
-QString Profile::location() { return openProfile()->fileName(); }
+// A file, or on Windows the registry key, which Qt names with a leading backslash.
+QString Profile::location() {
+    QString name = openProfile()->fileName();
+    return name.startsWith(QStringLiteral("\\HKEY_")) ? name.mid(1) : QDir::toNativeSeparators(name);
+}
 
 }  // namespace veltrano
