@@ -14,7 +14,8 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 program=
 cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null
+  # A program that has ended already must not stop the clean-up (set -e holds here too).
+  if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$scratch"
@@ -31,7 +32,8 @@ du -sh "$install_dir"
 wine reg query 'HKLM\SOFTWARE\Karsholt Systems\Veltrano' </dev/null | tr -d '\r' | grep -E 'Path|UnlockPassword' | sed 's/sha256:.*/sha256:…/'
 wine reg add 'HKLM\SOFTWARE\Karsholt Systems\Veltrano\Ports' /v COM1 /d sim:2 /f </dev/null >/dev/null
 
-wine 'C:\Program Files\Veltrano\bin\veltrano.exe' --check-installation </dev/null | tr -d '\r'
+wine 'C:\Program Files\Veltrano\bin\veltrano.exe' --check-installation </dev/null | tr -d '\r' \
+  || { echo "The installed program finds its installation incomplete (above)" >&2; exit 1; }
 
 # The Start-menu entry the installer made, and the program it starts.
 find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name '*.lnk' -printf 'Start menu: %P\n'
