@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <random>
 #include <vector>
 
+#include "FileNames.h"
 #include "FileSystem.h"
 
 namespace veltrano {
@@ -19,15 +18,6 @@ std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::string();
     return path.substr(0, slash + 1);
-}
-
-std::string randomSuffix() {
-    static thread_local std::mt19937 generator(
-        static_cast<unsigned>(std::random_device{}() ^ std::chrono::steady_clock::now().time_since_epoch().count()));
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix += kLetters[generator() % (sizeof kLetters - 1)];
-    return suffix;
 }
 
 }  // namespace
@@ -105,7 +95,7 @@ int FileSystem::inspect(const std::string& path, Existing* existing) {
 
 int FileSystem::createTemporary(const std::string& target, std::string* name, int* handle) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = target + ".tmp-" + randomSuffix();
+        std::string candidate = target + ".tmp-" + FileNames::randomSuffix();
         // Mode 0666 before the umask, as any program creates a file the user asked for.
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {

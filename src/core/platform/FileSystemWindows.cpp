@@ -3,9 +3,7 @@
 // "com7.log" are devices, never files. Errors are GetLastError codes.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdint>
-#include <random>
 
 #include "FileNames.h"
 #include "FileSystem.h"
@@ -23,15 +21,6 @@ int toInt(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(ha
 HANDLE toHandle(int handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
 
 std::wstring wide(const std::string& path) { return WindowsText::widen(path); }
-
-std::string randomSuffix() {
-    static thread_local std::mt19937 generator(
-        static_cast<unsigned>(std::random_device{}() ^ std::chrono::steady_clock::now().time_since_epoch().count()));
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix += kLetters[generator() % (sizeof kLetters - 1)];
-    return suffix;
-}
 
 bool isMissing(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -101,7 +90,7 @@ int FileSystem::inspect(const std::string& path, Existing* existing) {
 
 int FileSystem::createTemporary(const std::string& target, std::string* name, int* handle) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = target + ".tmp-" + randomSuffix();
+        std::string candidate = target + ".tmp-" + FileNames::randomSuffix();
         HANDLE file = ::CreateFileW(wide(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
