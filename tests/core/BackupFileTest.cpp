@@ -145,7 +145,7 @@ TEST(BackupFile, ARestoreNeedsEveryFieldOfTheTypeInItsForm) {
               "Nothing was written to the sensor.");
 }
 
-TEST(TransferSequence, ARestoreWritesTheTypesFieldsInOrderThenStoresAndWaits) {
+TEST(TransferSequence, ARestoreWritesTheTypesFieldsInOrderThenStores) {
     using Kind = TransferSequence::Step::Kind;
     TransferSequence restore(TransferSequence::Mode::Restore, 0, backupOf(0));
     std::string order;
@@ -161,9 +161,11 @@ TEST(TransferSequence, ARestoreWritesTheTypesFieldsInOrderThenStoresAndWaits) {
     EXPECT_EQ(restore.fieldsDone(), 8);
     EXPECT_EQ(step.field, 'E');
     EXPECT_EQ(step.data, "");
-    auto end = restore.advance(1);
+    EXPECT_EQ(restore.fieldsWritten(), "D, A, L, U, S, P, Z, N");
+    EXPECT_EQ(restore.fieldsNotWritten(), "");
+    auto end = restore.advance(1);  // the store's completion came after the sensor kept its values
     EXPECT_EQ(end.kind, Kind::Finished);
-    EXPECT_EQ(end.pauseMs, 500);
+    EXPECT_EQ(end.pauseMs, 0);
 
     // A failed store command fails the restore, as a failed field does.
     restore.start();
@@ -174,6 +176,8 @@ TEST(TransferSequence, ARestoreWritesTheTypesFieldsInOrderThenStoresAndWaits) {
     restore.start();
     restore.advance(1);
     EXPECT_EQ(restore.advance(0).field, 'A');
+    EXPECT_EQ(restore.fieldsWritten(), "D");
+    EXPECT_EQ(restore.fieldsNotWritten(), "A, L, U, S, P, Z, N");
 
     TransferSequence backup(TransferSequence::Mode::Backup, 1);
     std::string read;

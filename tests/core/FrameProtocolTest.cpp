@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "core/comm/SensorComm.h"
 #include "support/FakeSerialPort.h"
@@ -127,10 +128,10 @@ TEST_F(FrameProtocol, RefusesWriteDataThatWouldOverrunOrBreakTheFrame) {
                          "Write of field $46 refused: data byte $0D is not a printable character"}));
 }
 
-TEST_F(FrameProtocol, AFailedPurgeIsReportedAndTheFrameStillSent) {
+TEST_F(FrameProtocol, AFailedPurgeIsReportedAndTheFrameStillSentButNotDelivered) {
     opener.state->purgeError = 5;
     comm.requestWrite('Q', "");
-    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(completions.next(), 0);
     EXPECT_EQ(opener.state->writes.size(), 1u);
     EXPECT_EQ(log(), (std::vector<std::string>{"Error in PurgeComm. Error = 5", "TX: [51][Set][TERM]"}));
     EXPECT_EQ(host.commLost, 1);
@@ -139,23 +140,59 @@ TEST_F(FrameProtocol, AFailedPurgeIsReportedAndTheFrameStillSent) {
     EXPECT_EQ(comm.getCommError(), 0);
 }
 
-TEST_F(FrameProtocol, AFailedWriteIsReportedWithoutAFrameLine) {
-    opener.state->writeError = 5;
-    comm.requestWrite('Q', "");
-    EXPECT_EQ(completions.next(), 1);
-    EXPECT_EQ(log(), std::vector<std::string>{"Error in WriteFile. Error = 5"});
-    EXPECT_EQ(host.commLost, 1);
-    EXPECT_EQ(comm.getCommError(), 1);
-}
-
-TEST_F(FrameProtocol, AShortWriteIsLoggedButNotALostLink) {
-    opener.state->shortWriteBy = 1;
-    comm.requestWrite('Q', "");
-    EXPECT_EQ(completions.next(), 1);
-    EXPECT_EQ(log(), std::vector<std::string>{"Byte count mismatch in WriteFile. Wrote = 2, Correct = 3,Error = " +
-                                              std::to_string(ETIMEDOUT)});
-    EXPECT_EQ(host.commLost, 0);
-    EXPECT_EQ(comm.getCommError(), 0);
+// A write counts once its frame has left the port and the port is still there afterwards; a
+// store command once the sensor has had its time to keep the values as well.
+TEST(FrameDelivery, AWriteCompletesWith1OnlyWhenItsFrameLeftAndThePortStayed) {
+    struct Case {
+        const char* name;
+        std::function<void(test::FakePortState&)> fault;
+        char field;
+        int result;
+        std::vector<std::string> log;
+        int commLost;
+    } cases[] = {
+        {"delivered", nullptr, 'A', 1, {"TX: [41][Set][30][35][TERM]"}, 0},
+        {"store delivered", nullptr, 'C', 1, {"TX: [43][Set][TERM]"}, 0},
+        {"write failed", [](test::FakePortState& s) { s.writeError = 5; }, 'A', 0, {"Error in WriteFile. Error = 5"}, 1},
+        {"short write", [](test::FakePortState& s) { s.shortWriteBy = 1; }, 'A', 0,
+         {"Byte count mismatch in WriteFile. Wrote = 4, Correct = 5,Error = " + std::to_string(ETIMEDOUT)}, 0},
+        {"drain failed", [](test::FakePortState& s) { s.drainError = 5; }, 'A', 0,
+         {"TX: [41][Set][30][35][TERM]", "Error in FlushFileBuffers. Error = 5"}, 1},
+        // The cable comes out as the frame goes: the bytes were taken, the port is gone after.
+        {"hung up after the write",
+         [](test::FakePortState& s) {
+             s.respond = [&s](const Bytes&) {
+                 s.hangUpError = EIO;
+                 return Bytes{};
+             };
+         },
+         'C', 0, {"TX: [43][Set][TERM]", "Port hang-up after a write. Error = " + std::to_string(EIO)}, 1},
+        // ... or while the sensor keeps its values: the cable carries its power, so the store is lost.
+        {"hung up during the store",
+         [](test::FakePortState& s) {
+             s.respond = [&s](const Bytes&) {
+                 s.hangUpError = EIO;
+                 s.hangUpFromCheck = s.hangUpChecks + 2;  // the look right after the write finds the port
+                 return Bytes{};
+             };
+         },
+         'C', 0, {"TX: [43][Set][TERM]", "Port hang-up after a store command. Error = " + std::to_string(EIO)}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePortOpener opener;
+        TestHost host;
+        CompletionRecorder completions;
+        SensorComm comm{opener, host};
+        ASSERT_EQ(comm.openPort(4, 1), 1);
+        comm.setCompletionTarget(&completions, WM_COMM_COMPLETE);
+        if (c.fault) c.fault(*opener.state);
+        comm.requestWrite(static_cast<uint8_t>(c.field), c.field == 'C' ? "" : "05");
+        EXPECT_EQ(completions.next(), c.result);
+        EXPECT_EQ(comm.getLog()->lines(), c.log);
+        EXPECT_EQ(host.commLost, c.commLost);
+        comm.closePort();
+    }
 }
 
 TEST_F(FrameProtocol, AReadThatFailsMidFrameLogsWhatArrived) {

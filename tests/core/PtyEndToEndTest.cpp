@@ -113,7 +113,7 @@ TEST_F(PtyLink, AnUnplugFailsTheReadThenTheLinkWithoutSpinning) {
     EXPECT_EQ(host.commLost, 1);  // the failed read already tells that the device has gone
 
     comm.requestWrite('C', "");
-    EXPECT_EQ(completions.next(), 1);
+    EXPECT_EQ(completions.next(), 0);  // a store that never left the port is no store
     log = comm.getLog()->lines();
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
               (std::vector<std::string>{"Error in PurgeComm. Error = 5", "Error in WriteFile. Error = 5"}));

@@ -85,9 +85,15 @@ void FakeSerialPort::resume() {
     cancelled_ = false;
 }
 
+int FakeSerialPort::drain() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->drainError;
+}
+
 int FakeSerialPort::hangUpError() {
     std::lock_guard<std::mutex> guard(state_->lock);
     ++state_->hangUpChecks;
+    if (state_->hangUpFromCheck && state_->hangUpChecks < state_->hangUpFromCheck) return 0;
     return state_->hangUpError;
 }
 

@@ -31,6 +31,7 @@ struct FakePortState {
     int purgeError = 0;
     int writeError = 0;
     int rtsError = 0;
+    int drainError = 0;
     size_t shortWriteBy = 0;    // a write reports this many bytes fewer, with ETIMEDOUT
     int readErrorAfter = -1;    // the read after this many bytes fails with readError
     int readError = 5;
@@ -38,6 +39,7 @@ struct FakePortState {
     bool blockReads = false;    // reads wait until cancelled (a port that hangs)
     int hangUpError = 0;        // what the idle watch finds
     int hangUpChecks = 0;
+    int hangUpFromCheck = 0;    // when set, hangUpError shows from this check on only
     int lowLatencyResult = SerialPort::kNoLowLatencyMode;  // what the driver says to low-latency mode
     int opens = 0;
 
@@ -55,7 +57,7 @@ public:
     WriteResult write(const uint8_t* bytes, size_t length) override;
     int purge(unsigned flags) override;
     int setRts(bool asserted) override;
-    int drain() override { return 0; }
+    int drain() override;
     void cancel() override;
     void resume() override;
     int hangUpError() override;

@@ -282,21 +282,51 @@ void SensorComm::reportLinkFailure(const char* operation, int error) {
     host_.postCommLost();
 }
 
-void SensorComm::sendFrame(const uint8_t* bytes, size_t length, bool purge) {
+// The frame goes out even after a failed purge, as it always has; it then counts as not delivered.
+bool SensorComm::sendFrame(const uint8_t* bytes, size_t length, bool purge) {
+    bool purged = true;
     if (purge) {
-        int error = port_->purge(kPurgeAll);
-        if (error && !stopping_) reportLinkFailure("PurgeComm", error);
+        if (int error = port_->purge(kPurgeAll)) {
+            if (!stopping_) reportLinkFailure("PurgeComm", error);
+            purged = false;
+        }
     }
     WriteResult result = port_->write(bytes, length);
-    if (result.status == WriteResult::Status::Cancelled) return;
+    if (result.status == WriteResult::Status::Cancelled) return false;
     if (result.status == WriteResult::Status::Failed) {
         reportLinkFailure("WriteFile", result.error);
-    } else if (result.written != length) {
+        return false;
+    }
+    if (result.written != length) {
         log_.append(TextFormat::printf("Byte count mismatch in WriteFile. Wrote = %d, Correct = %d,Error = %d",
                                        (int)result.written, (int)length, result.error));
-    } else {
-        logFrame(true, bytes, length);
+        return false;
     }
+    logFrame(true, bytes, length);
+    return purged;
+}
+
+// A write into the port's buffer proves nothing: the bytes may still sit there when the cable
+// comes out or the program ends. A frame counts as delivered once it has left the port and the
+// port was still there afterwards.
+bool SensorComm::deliverFrame(const uint8_t* bytes, size_t length) {
+    if (!sendFrame(bytes, length, true)) return false;
+    if (int error = port_->drain()) {
+        if (!stopping_) reportLinkFailure("FlushFileBuffers", error);
+        return false;
+    }
+    return portStillThere("a write");
+}
+
+bool SensorComm::portStillThere(const char* after) {
+    if (stopping_) return false;
+    if (int error = port_->hangUpError()) {
+        log_.append(TextFormat::printf("Port hang-up after %s. Error = %d", after, error));
+        commError_ = 1;
+        host_.postCommLost();
+        return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> SensorComm::receiveFrame(size_t maxCount) {
@@ -372,8 +402,16 @@ int SensorComm::writeField(uint8_t fieldId) {
     std::vector<uint8_t> frame{fieldId, 'N'};
     frame.insert(frame.end(), data.begin(), data.end());
     frame.push_back(kCR);
-    sendFrame(frame.data(), frame.size(), true);
-    return 1;
+    if (!deliverFrame(frame.data(), frame.size())) return 0;
+    if (!isStoreCommand(fieldId, data)) return 1;
+    // The sensor takes this long to keep its values, and the cable powers it: a store counts
+    // only when the port was still there at the end of it.
+    if (!pause(kStoreTimeMs)) return 0;
+    return portStillThere("a store command") ? 1 : 0;
+}
+
+bool SensorComm::isStoreCommand(uint8_t fieldId, const std::string& data) {
+    return data.empty() && (fieldId == 'C' || fieldId == 'E');
 }
 
 int SensorComm::connectSensor() {

@@ -37,6 +37,10 @@ public:
     static constexpr int kCloseWaitMs = 1000;
     // How often the idle worker looks whether the port has hung up.
     static constexpr long kHangUpCheckMs = 250;
+    // How long the sensor needs after a store command ('C' or 'E' without data) to keep its
+    // values. A store's completion comes after this time, so nothing follows it sooner.
+    static constexpr long kStoreTimeMs = 500;
+    static bool isStoreCommand(uint8_t fieldId, const std::string& data);
 
     SensorComm(PortOpener& opener, CommHost& host);
     ~SensorComm();
@@ -52,6 +56,8 @@ public:
     // release 1 clears RTS (the sensor starts), anything else sets it (the sensor is off).
     void setRts(int release);
     void setVersion(const std::string& text);
+    // A type known without the version (given by the user); 3 for unknown.
+    void setSensorType(int type) { sensorType_ = type; }
     int detectSensorType();
 
     // --- requests: each returns at once; the result arrives as a completion carrying the
@@ -59,6 +65,8 @@ public:
     // off or drops, completes at once with 0: nobody waits for a completion that never comes.
     RequestTicket requestConnect();
     RequestTicket requestRead(uint8_t fieldId);
+    // A write completes with 1 only once its frame has left the port and the port is still
+    // there; a store command only after the sensor's store time as well.
     RequestTicket requestWrite(uint8_t fieldId, const std::string& data);
     RequestTicket requestRawExchange(const std::vector<uint8_t>& bytes);
     RequestTicket requestPosition();
@@ -89,7 +97,9 @@ private:
     int connectSensor();
     int readField(uint8_t fieldId);
     int writeField(uint8_t fieldId);
-    void sendFrame(const uint8_t* bytes, size_t length, bool purge);
+    bool sendFrame(const uint8_t* bytes, size_t length, bool purge);
+    bool deliverFrame(const uint8_t* bytes, size_t length);
+    bool portStillThere(const char* after);
     std::vector<uint8_t> receiveFrame(size_t maxCount);
     void logFrame(bool transmit, const uint8_t* bytes, size_t length);
     int rawExchange();

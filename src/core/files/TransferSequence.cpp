@@ -34,7 +34,7 @@ TransferSequence::Step TransferSequence::start() {
 
 TransferSequence::Step TransferSequence::advance(int result, const std::string& reply) {
     if (result != 1) return {Step::Kind::Failed, currentField(), {}, 0};
-    if (storing_) return {Step::Kind::Finished, 0, {}, kPauseAfterStoreMs};
+    if (storing_) return {Step::Kind::Finished, 0, {}, 0};  // the store's completion waited for the sensor
     if (mode_ == Mode::Backup) values_[static_cast<unsigned char>(currentField())] = reply;
     ++done_;
     if (done_ < count_) return fieldStep(kPauseBetweenFieldsMs);
@@ -43,5 +43,18 @@ TransferSequence::Step TransferSequence::advance(int result, const std::string& 
     storing_ = true;
     return {Step::Kind::Write, 'E', {}, 0};
 }
+
+std::string TransferSequence::fieldList(int from, int to) const {
+    std::string list;
+    for (int i = from; i < to; ++i) {
+        if (!list.empty()) list += ", ";
+        list += BackupFile::fieldOrder()[static_cast<size_t>(i)];
+    }
+    return list;
+}
+
+std::string TransferSequence::fieldsWritten() const { return fieldList(0, done_); }
+
+std::string TransferSequence::fieldsNotWritten() const { return fieldList(done_, count_); }
 
 }  // namespace veltrano

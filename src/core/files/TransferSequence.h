@@ -17,7 +17,7 @@ public:
         Kind kind = Kind::Finished;
         char field = 0;    // the field to read or write; after a failure, the field that failed
         std::string data;  // what a write sends
-        int pauseMs = 0;   // how long to wait first: the sensor's pace between fields, and after the store command
+        int pauseMs = 0;   // how long to wait first: the sensor's pace between fields
     };
 
     // A restore takes values that BackupFile::loadForRestore accepted.
@@ -28,18 +28,22 @@ public:
     // the link still stands, and the reply of a read.
     Step advance(int result, const std::string& reply = std::string());
 
+    Mode mode() const { return mode_; }
     // The fields moved (8, 9 or 12; 0 for an unknown type) and how many are done.
     int fieldCount() const { return count_; }
     int fieldsDone() const { return done_; }
     // After a restore's last field the store command 'E' goes out; its completion ends the restore.
     bool storing() const { return storing_; }
+    // A restore's fields that reached the sensor so far, and those that did not, as "D, A, L".
+    std::string fieldsWritten() const;
+    std::string fieldsNotWritten() const;
     // What a backup read, by field id.
     const BackupFile::Values& values() const { return values_; }
 
 private:
     static constexpr int kPauseBetweenFieldsMs = 100;
-    static constexpr int kPauseAfterStoreMs = 500;
     char currentField() const;
+    std::string fieldList(int from, int to) const;
     Step fieldStep(int pauseMs) const;
 
     Mode mode_;
