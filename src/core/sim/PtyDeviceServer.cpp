@@ -84,6 +84,12 @@ void PtyDeviceServer::serve() {
             ssize_t count = ::read(master_, buffer, sizeof buffer);
             if (count > 0) device_.receive(buffer, static_cast<size_t>(count), hostBaud());
         }
+        // A device that has gone (the cable out) hangs the line up, as a pulled adapter does.
+        if (device_.vanished()) {
+            ::close(master_);
+            master_ = -1;
+            return;
+        }
         deliverOutput();
     }
 }

@@ -27,6 +27,7 @@ const std::map<SimFault, const char*> kFaultNames = {
     {SimFault::Garbage, "garbage"},     {SimFault::DropByte, "drop-byte"},
     {SimFault::ExtraByte, "extra-byte"}, {SimFault::SlowAnswer, "slow"},
     {SimFault::Vanish, "vanish"},       {SimFault::UnplugOnStore, "unplug-on-store"},
+    {SimFault::UnplugAfterFrames, "unplug-after-frames"},
 };
 
 long hexPrefix(const std::string& text, size_t from, size_t count) {
@@ -88,7 +89,19 @@ std::chrono::nanoseconds SimulatedSensor::byteTime(int baud) const {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(real * TimeScale::factor());
 }
 
+void SimulatedSensor::settleStore(Clock::time_point now) {
+    if (storing_ && now >= storeDoneAt_) {
+        stored_ = std::move(*storing_);
+        storing_.reset();
+    }
+}
+
+const std::map<char, std::string>& SimulatedSensor::keptValues(Clock::time_point now) const {
+    return storing_ && now >= storeDoneAt_ ? *storing_ : stored_;
+}
+
 void SimulatedSensor::powerUp(Clock::time_point now) {
+    settleStore(now);
     powered_ = true;
     awake_ = false;
     poweredAt_ = now;
@@ -124,7 +137,9 @@ void SimulatedSensor::setRtsAsserted(bool asserted) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (options_.alwaysPowered) return;
+        settleStore(Clock::now());
         if (asserted) {
+            storing_.reset();  // switched off before its values were kept
             powered_ = false;
             awake_ = false;
             output_.clear();
@@ -141,6 +156,7 @@ void SimulatedSensor::receive(const uint8_t* bytes, size_t length, int hostBaud)
     {
         std::lock_guard<std::mutex> guard(lock_);
         auto now = Clock::now();
+        settleStore(now);
         Mode mode = modeAt(now);
         // Without wire time all wake-up frames arrive at once, so only a timed wire shows the boot.
         bool booting = options_.wireTime && now < poweredAt_ + TimeScale::scaledMs(kBootMs);
@@ -157,6 +173,7 @@ void SimulatedSensor::receive(const uint8_t* bytes, size_t length, int hostBaud)
             }
             ++framesReceived_;
             handleFrame(input_, now);
+            if (input_ != "PROG") countFrameTowardsUnplug();
             input_.clear();
         }
         changed();
@@ -187,20 +204,29 @@ void SimulatedSensor::handleFrame(const std::string& frame, Clock::time_point no
             fault_ = SimFault::Vanish;
             return;
         }
-        stored_ = working_;
+        storing_ = working_;
+        storeDoneAt_ = now + TimeScale::scaledMs(kStoreMs);
     } else if (id != 'V' && working_.count(id)) {
         working_[id] = data;
     }
 }
 
+// The cable that comes out takes the sensor's power with it: a store still under way is lost.
+void SimulatedSensor::countFrameTowardsUnplug() {
+    if (fault_ != SimFault::UnplugAfterFrames || faultAnswers_ <= 0 || --faultAnswers_ > 0) return;
+    fault_ = SimFault::Vanish;
+    storing_.reset();
+}
+
 void SimulatedSensor::answer(std::string reply, Clock::time_point now) {
     SimFault fault = fault_;
-    if (faultAnswers_ > 0 && --faultAnswers_ == 0) fault_ = SimFault::None;
+    if (fault != SimFault::UnplugAfterFrames && faultAnswers_ > 0 && --faultAnswers_ == 0) fault_ = SimFault::None;
     auto from = now;
     switch (fault) {
     case SimFault::Silent:
     case SimFault::Vanish: return;
-    case SimFault::UnplugOnStore: break;
+    case SimFault::UnplugOnStore:
+    case SimFault::UnplugAfterFrames: break;
     case SimFault::Garbage: reply = "\x15?\x7f\x02\x91=\xfe#\x10!"; break;
     case SimFault::DropByte: reply.erase(0, 1); break;
     case SimFault::ExtraByte: reply.insert(0, "#"); break;
@@ -300,6 +326,8 @@ bool SimulatedSensor::vanished() const {
 void SimulatedSensor::setFault(SimFault fault, int answers) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        settleStore(Clock::now());
+        if (fault == SimFault::Vanish) storing_.reset();
         fault_ = fault;
         faultAnswers_ = fault == SimFault::None ? -1 : answers;
         changed();
@@ -320,19 +348,21 @@ std::string SimulatedSensor::workingField(char id) const {
 
 std::string SimulatedSensor::storedField(char id) const {
     std::lock_guard<std::mutex> guard(lock_);
-    auto found = stored_.find(id);
-    return found == stored_.end() ? std::string() : found->second;
+    const auto& kept = keptValues(Clock::now());
+    auto found = kept.find(id);
+    return found == kept.end() ? std::string() : found->second;
 }
 
 void SimulatedSensor::setStoredField(char id, const std::string& value) {
     std::lock_guard<std::mutex> guard(lock_);
+    settleStore(Clock::now());
     stored_[id] = value;
     if (!powered_) working_[id] = value;
 }
 
 std::map<char, std::string> SimulatedSensor::storedFields() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return stored_;
+    return keptValues(Clock::now());
 }
 
 void SimulatedSensor::holdMagnetAt(double millimetres) {

@@ -26,6 +26,7 @@ enum class SimFault {
     SlowAnswer,  // answers after 300 ms (still inside the read time-out)
     Vanish,      // the port disappears: every port call fails with the system's code for a device gone, and opening with the system's "no device"
     UnplugOnStore,  // the cable comes out as a store command is sent: it never arrives, and the port vanishes
+    UnplugAfterFrames,  // the cable comes out right after the sensor took in the next N set-up frames (N = answers)
 };
 
 const char* simFaultName(SimFault fault);
@@ -73,6 +74,9 @@ public:
     std::string storedField(char id) const;
     void setStoredField(char id, const std::string& value);
     std::map<char, std::string> storedFields() const;
+    // How long the sensor takes to keep its values after a store command; power or the cable
+    // lost before then loses the store.
+    static constexpr long kStoreMs = 100;
     // Fixes the magnet at a position (mm); without it the magnet sweeps the measuring length.
     void holdMagnetAt(double millimetres);
     double magnetPosition() const;
@@ -89,12 +93,17 @@ private:
     std::chrono::nanoseconds byteTime(int baud) const;
     Clock::time_point streamStart() const;
     void powerUp(Clock::time_point now);
+    void settleStore(Clock::time_point now);
+    const std::map<char, std::string>& keptValues(Clock::time_point now) const;
+    void countFrameTowardsUnplug();
 
     Options options_;
     mutable std::mutex lock_;
     std::condition_variable outputChanged_;
     std::map<char, std::string> working_;
     std::map<char, std::string> stored_;
+    std::optional<std::map<char, std::string>> storing_;  // a store under way, kept at storeDoneAt_
+    Clock::time_point storeDoneAt_;
     bool powered_ = false;
     bool awake_ = false;  // received the wake-up frame in time: set-up mode
     Clock::time_point poweredAt_;
