@@ -22,6 +22,7 @@ int CliMonitor::run(long rate, long samples) {
     if (requests_.linkLost())
         return handBackHint(kExitLinkFailed, "the port failed while monitoring", configWord);
     int restored = restoreSetUpMode(configWord);
+    if (restored == kExitOk) requests_.setAtRisk(std::string());
     return restored != kExitOk ? restored : status;
 }
 
@@ -36,6 +37,7 @@ int CliMonitor::startStream(int* configWord, bool* wordChanged) {
     *configWord = static_cast<int>(hexToValue(comm_.getReply()) & 0xFFFFFF);
     // From the first write on, the word is put back whatever happens.
     *wordChanged = true;
+    requests_.setAtRisk(handBackText(*configWord));
     using Wait = CliRequests::Wait;
     if (!requests_.succeeded(comm_.requestWrite('D', TextFormat::printf("%06X", *configWord | 0x40000)), Wait::ToTheEnd))
         return requests_.fail(kExitLinkFailed, "writing field D failed");
@@ -104,9 +106,13 @@ int CliMonitor::restoreSetUpMode(int configWord) {
 }
 
 int CliMonitor::handBackHint(int status, const std::string& why, int configWord) {
-    return requests_.fail(status, why + TextFormat::printf(": its configuration word may still carry the continuous-output "
-                                                           "flag; write D %06X and the store command once it answers again",
-                                                           configWord));
+    return requests_.fail(status, why + ": " + handBackText(configWord));
+}
+
+std::string CliMonitor::handBackText(int configWord) {
+    return TextFormat::printf("its configuration word may still carry the continuous-output flag, so it streams after "
+                              "its next power-up; write D %06X and the store command once it answers again",
+                              configWord);
 }
 
 }  // namespace veltrano::cli

@@ -29,6 +29,7 @@ private:
     int startStream(int* configWord, bool* wordChanged);
     int takeSamples(long rate, long samples);
     int restoreSetUpMode(int configWord);
+    static std::string handBackText(int configWord);
     int handBackHint(int status, const std::string& why, int configWord);
 
     CliRequests& requests_;

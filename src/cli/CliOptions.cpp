@@ -34,6 +34,12 @@ bool CliOptionParser::isFieldId(const std::string& text) {
     return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z';
 }
 
+std::string CliOptionParser::commandName(CliStep::Kind kind) {
+    for (const auto& [name, command] : kCommands)
+        if (command == kind) return name;
+    return std::string();
+}
+
 bool CliOptionParser::isWriteData(const std::string& text) {
     if (text.size() > 8) return false;
     for (char c : text)
@@ -52,10 +58,22 @@ bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i
     else if (arg == "--settings") return takeValue(args, i, &options.settingsFile, error);
     else if (arg == "--log") return takeValue(args, i, &options.logFile, error);
     else if (arg == "--sim-fault") return takeValue(args, i, &options.simFault, error);
+    else if (arg == "--type") return takeType(args, i, options, error);
     else {
         *error = "unknown option: " + arg;
         return false;
     }
+    return true;
+}
+
+bool CliOptionParser::takeType(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error) {
+    std::string type;
+    if (!takeValue(args, i, &type, error)) return false;
+    if (type != "0" && type != "1" && type != "2") {
+        *error = "--type takes the sensor type 0, 1 or 2, not \"" + type + "\"";
+        return false;
+    }
+    options.sensorType = type[0] - '0';
     return true;
 }
 
@@ -142,6 +160,10 @@ std::optional<CliOptions> CliOptionParser::parse(const std::vector<std::string>&
     }
     if (options.help || options.version) return options;
     if (!finishStep()) return std::nullopt;
+    if (options.sensorType >= 0 && options.connect) {
+        *error = "--type is for --no-connect: otherwise the sensor's version tells its type";
+        return std::nullopt;
+    }
     if (options.logTimes && options.logFile.empty()) {
         *error = "--log-times needs --log FILE";
         return std::nullopt;
@@ -168,7 +190,9 @@ Commands:
   read FIELD...       read fields and print each as "FIELD VALUE"; FIELD is a letter, e.g. read D A L
   write FIELD DATA    write a field (DATA: at most 8 characters, as a read returns them)
   store               make the sensor keep what was written (command C, or E for type 1);
-                      without it, written values are lost when the sensor is switched off
+                      without it, written values are lost when the sensor is switched off.
+                      It counts as done once the command has left the port and the cable
+                      was still there when the sensor had kept its values
   monitor [RATE] [N]  switch the sensor to its position stream and print the magnet position
                       in mm RATE times a second (default 3) until Ctrl-C, or N samples; the
                       sensor is then put back into set-up mode with its configuration word.
@@ -189,9 +213,13 @@ Options:
   --log FILE          save the communication log to FILE when done (also after a failure);
                       without it only the last lines are kept
   --log-times         with --log: each line starts with its date and time and a tab
-  --no-connect        skip the wake-up (for raw exchanges with a sensor already awake)
+  --no-connect        skip the wake-up (for raw exchanges with a sensor already awake); the
+                      sensor's version is read to learn its type, unless --type gives it.
+                      Without a type, info, store, monitor, backup and restore refuse
+  --type TYPE         with --no-connect: the sensor's type (0, 1 or 2)
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
-                      extra-byte, slow, vanish, unplug-on-store
+                      extra-byte, slow, vanish, unplug-on-store, or unplug-after-frames:N
+                      (the cable comes out after the sensor took in N more set-up frames)
   -h, --help          show this text
   --version           show the program's version
 
@@ -208,8 +236,9 @@ Exit status:
   6 a read failed (or monitor got no valid sample for 5 s), 7 the link failed (port gone,
   or a write or the store command did not go out), 8 a file cannot be read or written,
   9 the restore file was refused (nothing was written to the sensor), 128 + N ended by
-  signal N (130 Ctrl-C, 143 SIGTERM; a command that changed the sensor puts it back first;
-  monitor as the last command ends with 0). A second signal ends the program at once.
+  signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP; a command that changed the sensor puts it
+  back first; monitor as the last command ends with 0). A second signal ends the program
+  at once and says what was left undone.
 )";
 }
 

@@ -20,6 +20,7 @@ struct CliOptions {
     std::string logFile;
     std::string simFault;
     bool connect = true;
+    int sensorType = -1;  // --type: the type to assume without the wake-up; -1 when not given
     bool help = false;
     bool version = false;
     bool logTimes = false;  // each log line with its date and time in front
@@ -32,10 +33,12 @@ public:
     static std::optional<CliOptions> parse(const std::vector<std::string>& arguments, std::string* error);
     static std::string usage();
     static bool isFieldId(const std::string& text);
+    static std::string commandName(CliStep::Kind kind);
     static bool isWriteData(const std::string& text);
 
 private:
     static bool takeOption(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
+    static bool takeType(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
     static bool checkStep(const CliStep& step, const std::string& command, std::string* error);
 };
 

@@ -32,6 +32,16 @@ int CliRequests::interrupted(const std::string& what) {
     return kExitSignalBase + signal;
 }
 
+void CliRequests::setAtRisk(const std::string& what) {
+    std::lock_guard<std::mutex> guard(atRiskLock_);
+    atRisk_ = what;
+}
+
+std::string CliRequests::atRisk() const {
+    std::lock_guard<std::mutex> guard(atRiskLock_);
+    return atRisk_;
+}
+
 int CliRequests::fail(int status, const std::string& message) {
     err_ << "veltrano-cli: " << message << "\n";
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,11 +38,18 @@ public:
     int interrupted(const std::string& what);
     int fail(int status, const std::string& message);
 
+    // What a run ended at once (a second signal) would leave undone, while a step is under way
+    // that must not be cut short; empty when nothing is at risk. Readable from any thread.
+    void setAtRisk(const std::string& what);
+    std::string atRisk() const;
+
 private:
     SensorComm& comm_;
     CliCompletionWaiter& waiter_;
     CliHost& host_;
     std::ostream& err_;
+    mutable std::mutex atRiskLock_;
+    std::string atRisk_;
 };
 
 }  // namespace veltrano::cli

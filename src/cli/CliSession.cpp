@@ -15,6 +15,7 @@
 #include "core/files/BackupFile.h"
 #include "core/files/FileMessage.h"
 #include "core/files/TransferSequence.h"
+#include "core/fields/FieldCatalogue.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/text/ByteText.h"
 #include "core/text/StringCatalogue.h"
@@ -92,18 +93,10 @@ int CliSession::run() {
         if (int error = AtomicFileWriter::checkWritable(options_.logFile))
             return fail(kExitFile, FileMessage::of(192, options_.logFile, error).format(englishText));
     }
-    int portNumber = 0;
-    if (!resolvePort(&portNumber))
+    if (!resolvePort(&portNumber_))
         return fail(kExitUsage, "--port takes a COM number (1-255, or COM1-COM255), a device path or sim[:0|1|2], not \"" + options_.port + "\"");
-    if (!options_.simFault.empty()) {
-        auto fault = simFaultByName(options_.simFault);
-        SimulatedSensor* sensor = opener_->simulatedSensor(portNumber);
-        if (!fault || !sensor)
-            return fail(kExitUsage, !fault ? "unknown simulated fault: " + options_.simFault
-                                           : "--sim-fault needs a simulated sensor (--port sim)");
-        sensor->setFault(*fault);
-    }
-    result = openAndConnect(portNumber);
+    if (int status = setSimulatedFault(portNumber_)) return status;
+    result = openAndConnect(portNumber_);
     size_t run = 0;
     for (; result == kExitOk && run < options_.steps.size() && !requests_->stopped(); ++run) result = runStep(options_.steps[run]);
     // A signal that ended monitor ends the run there: later commands do not run.
@@ -114,9 +107,31 @@ int CliSession::run() {
     return result != kExitOk ? result : logResult;
 }
 
+// FAULT or FAULT:N, N counting the answers (or frames) the fault lasts for.
+int CliSession::setSimulatedFault(int portNumber) {
+    if (options_.simFault.empty()) return kExitOk;
+    std::string name = options_.simFault;
+    int count = -1;
+    if (size_t colon = name.find(':'); colon != std::string::npos) {
+        std::string digits = name.substr(colon + 1);
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) == 0)
+            return fail(kExitUsage, "--sim-fault " + name + ": the count after the colon must be a number from 1 to 9999");
+        count = std::stoi(digits);
+        name.resize(colon);
+    }
+    auto fault = simFaultByName(name);
+    SimulatedSensor* sensor = opener_->simulatedSensor(portNumber);
+    if (!fault) return fail(kExitUsage, "unknown simulated fault: " + name);
+    if (!sensor) return fail(kExitUsage, "--sim-fault needs a simulated sensor (--port sim)");
+    if (*fault == SimFault::UnplugAfterFrames && count < 0)
+        return fail(kExitUsage, "--sim-fault unplug-after-frames needs the number of frames, for example unplug-after-frames:3");
+    sensor->setFault(*fault, count);
+    return kExitOk;
+}
+
 int CliSession::openAndConnect(int portNumber) {
     if (comm_->openPort(portNumber, 1) != 1) return kExitPort;  // the message is already shown
-    if (!options_.connect) return kExitOk;
+    if (!options_.connect) return learnTypeWithoutWakeUp();
     auto result = requests_->await(comm_->requestConnect());
     if (requests_->stopped()) return requests_->interrupted("while waking the sensor");
     if (!result) return fail(kExitSilent, "no answer from the link");
@@ -128,6 +143,40 @@ int CliSession::openAndConnect(int portNumber) {
     return fail(kExitUnknownType, "sensor version " + comm_->getVersion() + " is of no known type; " + settingsHint());
 }
 
+// Without the wake-up the sensor may still answer (it is awake already): its version tells its
+// type. A type assumed instead would have a restore skip fields and store with the wrong command.
+int CliSession::learnTypeWithoutWakeUp() {
+    if (options_.sensorType >= 0) {
+        comm_->setSensorType(options_.sensorType);
+        return kExitOk;
+    }
+    comm_->setSensorType(3);
+    auto result = requests_->await(comm_->requestRead('V'));
+    if (requests_->stopped()) return requests_->interrupted("while reading the sensor's version");
+    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while reading the sensor's version");
+    if (result == 1) {
+        comm_->setVersion(comm_->getReply());
+        comm_->detectSensorType();
+        return kExitOk;
+    }
+    typeUnknownWithoutWakeUp_ = true;
+    err_ << "veltrano-cli: without the wake-up the sensor did not tell its version, so its type is not known; "
+            "commands that need it refuse (--type N gives it)\n";
+    return kExitOk;
+}
+
+int CliSession::requireKnownType(const std::string& command) {
+    if (!typeUnknownWithoutWakeUp_) return kExitOk;
+    return fail(kExitUsage, command + " needs the sensor's type: with --no-connect its version could not be read; "
+                                      "give the type with --type 0, 1 or 2, or leave out --no-connect");
+}
+
+std::string CliSession::endingAtOnce(int signal) const {
+    std::string undone = requests_->atRisk();
+    return "veltrano-cli: ended at once by a second signal " + std::to_string(signal) +
+           (undone.empty() ? std::string() : ": " + undone) + "\n";
+}
+
 int CliSession::runStep(const CliStep& step) {
     switch (step.kind) {
     case CliStep::Kind::Ports: return listPorts();
@@ -137,12 +186,17 @@ int CliSession::runStep(const CliStep& step) {
     }
     case CliStep::Kind::Read: return readFields(step.arguments);
     case CliStep::Kind::Write: return writeField(step.arguments[0], step.arguments[1]);
-    case CliStep::Kind::Store: return store();
     case CliStep::Kind::Raw: return rawExchange(step.arguments[0]);
+    default: break;
+    }
+    if (int status = requireKnownType(CliOptionParser::commandName(step.kind))) return status;
+    switch (step.kind) {
+    case CliStep::Kind::Store: return store();
     case CliStep::Kind::Info: return info();
     case CliStep::Kind::Monitor: return monitor(step.arguments);
     case CliStep::Kind::Backup: return backup(step.arguments[0]);
     case CliStep::Kind::Restore: return restore(step.arguments[0]);
+    default: break;
     }
     return kExitUsage;
 }
@@ -172,20 +226,22 @@ int CliSession::readFields(const std::vector<std::string>& fields) {
 int CliSession::writeField(const std::string& field, const std::string& data) {
     auto result = requests_->await(comm_->requestWrite(static_cast<uint8_t>(field[0]), data));
     if (requests_->stopped()) return requests_->interrupted("while writing field " + field);
-    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while writing field " + field);
+    if (host_.linkLost())
+        return fail(kExitLinkFailed, "the port failed while writing field " + field + ": it may not have reached the sensor");
     if (!result || *result != 1) return fail(kExitUsage, "the write of field " + field + " was refused");
     out_ << "wrote " << field << " " << data << "\n";
     return kExitOk;
 }
 
+// Waited for to the end: a store cut short may leave the sensor with half its values kept.
 int CliSession::store() {
-    int type = comm_->getSensorType();
-    if (type == 3) return fail(kExitUnknownType, "the store command of an unknown sensor type is not known");
-    std::string command = type == 1 ? "E" : "C";
-    auto result = requests_->await(comm_->requestWrite(static_cast<uint8_t>(command[0]), ""));
-    if (requests_->stopped()) return requests_->interrupted("while sending the store command");
-    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while sending the store command");
-    if (!result) return fail(kExitLinkFailed, "no answer from the link");
+    char command = FieldCatalogue::storeCommand(comm_->getSensorType());
+    if (command == 0) return fail(kExitUnknownType, "the store command of an unknown sensor type is not known");
+    requests_->setAtRisk(std::string("the store command ") + command +
+                         " may not have completed: read the sensor's fields back before you rely on them");
+    auto result = requests_->await(comm_->requestWrite(static_cast<uint8_t>(command), ""), CliRequests::Wait::ToTheEnd);
+    requests_->setAtRisk(std::string());
+    if (!result || *result != 1 || host_.linkLost()) return fail(kExitLinkFailed, catalogue(362));
     out_ << "stored (command " << command << ")\n";
     return kExitOk;
 }
@@ -193,11 +249,12 @@ int CliSession::store() {
 int CliSession::rawExchange(const std::string& text) {
     auto result = requests_->await(comm_->requestRawExchange(ByteText::parse(text).bytes));
     if (requests_->stopped()) return requests_->interrupted("during the raw exchange");
-    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed during the raw exchange; is it still connected?");
     if (!result) return fail(kExitLinkFailed, "no answer from the link");
+    // What came back before the port failed is shown all the same: it may be the answer.
     std::vector<uint8_t> reply;
     comm_->getRawReply(reply);
-    out_ << (reply.empty() ? "(nothing received)" : ByteText::format(reply)) << "\n";
+    if (!reply.empty() || !host_.linkLost()) out_ << (reply.empty() ? "(nothing received)" : ByteText::format(reply)) << "\n";
+    if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed during the raw exchange; is it still connected?");
     return kExitOk;
 }
 
@@ -279,20 +336,33 @@ int CliSession::runTransfer(TransferSequence& sequence, const char* what) {
     for (TransferSequence::Step step = sequence.start();;) {
         if (step.pauseMs > 0 && !requests_->pause(step.pauseMs) && step.kind != Kind::Finished) return requests_->interrupted(stopped);
         if (step.kind == Kind::Finished) return kExitOk;
-        if (step.kind == Kind::Failed) {
-            int status = host_.linkLost() || !backup ? kExitLinkFailed : kExitReadFailed;
-            return fail(status, catalogue(backup ? 123 : 170, {(long long)static_cast<unsigned char>(step.field)}));
+        if (step.kind == Kind::Failed) return transferFailed(sequence, step.field);
+        if (sequence.storing()) {
+            err_ << what << ": store command " << step.field << "\n";
+            requests_->setAtRisk("the restore's store command may not have completed: back the sensor up and compare "
+                                 "before you rely on it");
         }
-        if (sequence.storing()) err_ << what << ": store command " << step.field << "\n";
         else err_ << what << ": field " << step.field << " (" << sequence.fieldsDone() + 1 << "/" << sequence.fieldCount() << ")\n";
         RequestTicket ticket = step.kind == Kind::Read ? comm_->requestRead(static_cast<uint8_t>(step.field))
                                                        : comm_->requestWrite(static_cast<uint8_t>(step.field), step.data);
         // The store command that ends a restore is waited for even when a signal comes meanwhile.
         auto result = requests_->await(ticket, sequence.storing() ? CliRequests::Wait::ToTheEnd : CliRequests::Wait::Interruptible);
         if (!sequence.storing() && requests_->stopped()) return requests_->interrupted(stopped);
+        requests_->setAtRisk(std::string());
         int succeeded = result == 1 && !host_.linkLost() ? 1 : 0;
         step = sequence.advance(succeeded, comm_->getReply());
     }
+}
+
+int CliSession::transferFailed(const TransferSequence& sequence, char field) {
+    if (sequence.mode() == TransferSequence::Mode::Backup) {
+        int status = host_.linkLost() ? kExitLinkFailed : kExitReadFailed;
+        return fail(status, catalogue(123, {(long long)static_cast<unsigned char>(field)}) + " No file was written.");
+    }
+    if (sequence.storing()) return fail(kExitLinkFailed, catalogue(361));
+    std::string written = sequence.fieldsWritten();
+    return fail(kExitLinkFailed, catalogue(170, {(long long)static_cast<unsigned char>(field)}) + " " +
+                                     catalogue(360, {written.empty() ? std::string("none") : written, sequence.fieldsNotWritten()}));
 }
 
 int CliSession::monitor(const std::vector<std::string>& arguments) {
@@ -303,6 +373,11 @@ int CliSession::monitor(const std::vector<std::string>& arguments) {
 
 int CliSession::saveLog() {
     if (options_.logFile.empty()) return kExitOk;
+    // A log is replaced only by a log: a run that exchanged nothing leaves an older one alone.
+    if (comm_->getLog()->size() == 0) {
+        err_ << "veltrano-cli: nothing was exchanged with the sensor, so no log was saved to " << options_.logFile << "\n";
+        return kExitOk;
+    }
     std::string content;
     comm_->getLog()->read([&](const CommLog::Lines& lines, const CommLog::Times& times) {
         for (size_t i = 0; i < lines.size(); ++i)

@@ -23,10 +23,18 @@ public:
     // A signal ends the run: the command under way stops (monitor puts the sensor back first)
     // and no later command runs. Callable from any thread.
     void stop(int signal) { waiter_.stop(signal); }
+    // The simulated sensor the run talked to (nullptr for a device); it outlives the run, so
+    // what it stored can be looked at afterwards.
+    SimulatedSensor* simulatedSensor() const { return opener_->simulatedSensor(portNumber_); }
+    // What to say when a second signal ends the run at once: what that leaves undone.
+    std::string endingAtOnce(int signal) const;
 
 private:
     bool resolvePort(int* portNumber);
     int openAndConnect(int portNumber);
+    int setSimulatedFault(int portNumber);
+    int learnTypeWithoutWakeUp();
+    int requireKnownType(const std::string& command);
     int runStep(const CliStep& step);
     int listPorts();
     int readFields(const std::vector<std::string>& fields);
@@ -37,6 +45,7 @@ private:
     int backup(const std::string& path);
     int restore(const std::string& path);
     int runTransfer(TransferSequence& sequence, const char* what);
+    int transferFailed(const TransferSequence& sequence, char field);
     static std::string englishText(int id);
     std::string catalogue(int id, const std::vector<FormatArg>& args = {}) const;
     int monitor(const std::vector<std::string>& arguments);
@@ -52,6 +61,8 @@ private:
     std::unique_ptr<SystemPortOpener> opener_;
     std::unique_ptr<SensorComm> comm_;
     std::unique_ptr<CliRequests> requests_;
+    bool typeUnknownWithoutWakeUp_ = false;
+    int portNumber_ = 0;
 };
 
 }  // namespace veltrano::cli

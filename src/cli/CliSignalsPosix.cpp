@@ -1,11 +1,9 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <thread>
 
 #include "CliSignals.h"
-#include "ExitCode.h"
 
 namespace veltrano::cli {
 
@@ -14,13 +12,13 @@ void CliSignals::install(Handler handler) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);  // the terminal closed
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // inherited by every thread made from here on
     std::thread([stopSignals, handler = std::move(handler)] {
         for (int received = 0;;) {
             int signal = 0;
             if (sigwait(&stopSignals, &signal) != 0) continue;
-            if (++received > 1) std::_Exit(kExitSignalBase + signal);
-            handler(signal);
+            handler(signal, ++received);
         }
     }).detach();
 }

@@ -26,8 +26,7 @@ std::atomic<int> g_received{0};
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
     int signal = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
-    if (++g_received > 1) std::_Exit(kExitSignalBase + signal);
-    installedHandler()(signal);
+    installedHandler()(signal, ++g_received);
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) ::Sleep(kCloseGraceMs);
     return TRUE;
 }

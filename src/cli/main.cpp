@@ -28,11 +28,17 @@ int main(int argc, char** argv) {
         std::cout << "veltrano-cli " << veltrano::ProgramVersion::text() << "\n";
         return kExitOk;
     }
-    // SIGINT and SIGTERM end any command; one that changed the sensor puts it back first.
+    // SIGINT, SIGTERM and SIGHUP end any command; one that changed the sensor puts it back first.
+    // A second signal ends the program at once, after saying what that leaves undone.
     static std::atomic<CliSession*> running{nullptr};
-    CliSignals::install([](int signal) {
-        if (CliSession* session = running.load()) session->stop(signal);
-        else std::_Exit(kExitSignalBase + signal);
+    CliSignals::install([](int signal, int count) {
+        CliSession* session = running.load();
+        if (session && count == 1) {
+            session->stop(signal);
+            return;
+        }
+        if (session) std::cerr << session->endingAtOnce(signal) << std::flush;
+        std::_Exit(kExitSignalBase + signal);
     });
     CliSession session(*options, std::cout, std::cerr);
     running = &session;

@@ -76,9 +76,9 @@ TEST(CliFailures, APortThatDiesEndsEachCommandWithItsStatus) {
         int status;
         const char* message;
     } cases[] = {
-        {{"--no-connect", "read", "D"}, true, [](const SimulatedSensor& s) { return s.framesReceived() >= 1; },
+        {{"--no-connect", "--type", "2", "read", "D"}, true, [](const SimulatedSensor& s) { return s.framesReceived() >= 1; },
          kExitLinkFailed, "the port failed while reading field D"},
-        {{"--no-connect", "raw", "56,41,0D"}, true, [](const SimulatedSensor& s) { return s.framesReceived() >= 1; },
+        {{"--no-connect", "--type", "2", "raw", "56,41,0D"}, true, [](const SimulatedSensor& s) { return s.framesReceived() >= 1; },
          kExitLinkFailed, "the port failed during the raw exchange"},
         {{"monitor", "3", "5"}, false, continuousFlagStored, kExitLinkFailed, "write D 000819 and the store command"},
         // A pseudo-terminal has no RTS to restart the sensor into its stream: monitor gives up and puts it back.
@@ -114,9 +114,9 @@ TEST(CliStop, ASignalEndsTheCommandUnderWayWithItsStatus) {
         int signal;
         const char* message;
     } cases[] = {
-        {{"--no-connect", "read", "D", "read", "A"}, SIGTERM, "stopped by signal 15 while reading field D"},
+        {{"--no-connect", "--type", "2", "read", "D", "read", "A"}, SIGTERM, "stopped by signal 15 while reading field D"},
         {{"connect", "read", "D"}, SIGINT, "stopped by signal 2 while waking the sensor"},
-        {{"--no-connect", "backup", backupFile}, SIGTERM, "stopped by signal 15 during the backup; no file was written"},
+        {{"--no-connect", "--type", "2", "backup", backupFile}, SIGTERM, "stopped by signal 15 during the backup; no file was written"},
     };
     for (const auto& c : cases) {
         // A silent sensor behind the termios layer: each read waits its full time-out.

@@ -172,7 +172,7 @@ TEST(CliSession, InfoPrintsTheDecodedTableForTheSensorType) {
                              "Advanced Measurement Setup  Not available\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
 
-    CliRun failed = runCli({"--port", "sim:2", "--sim-fault", "silent", "--no-connect", "info"});
+    CliRun failed = runCli({"--port", "sim:2", "--sim-fault", "silent", "--no-connect", "--type", "2", "info"});
     EXPECT_EQ(failed.status, kExitReadFailed);
     EXPECT_NE(failed.err.find("Unable to read sensor field D."), std::string::npos) << failed.err;
 }
@@ -246,7 +246,7 @@ TEST(CliSession, AFailedBackupLeavesAnExistingFileAsItWas) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
     std::string file = settings.path() + ".dat";
     std::ofstream(file, std::ios::binary) << "precious\r\n";
-    CliRun run = runCli({"--port", "sim:2", "--sim-fault", "silent", "--no-connect", "backup", file});
+    CliRun run = runCli({"--port", "sim:2", "--sim-fault", "silent", "--no-connect", "--type", "2", "backup", file});
     EXPECT_EQ(run.status, kExitReadFailed);
     EXPECT_NE(run.err.find("Unable to read sensor field D."), std::string::npos) << run.err;
     EXPECT_EQ(contentOf(file), "precious\r\n");
@@ -288,7 +288,8 @@ TEST(CliSession, ARestoreChecksTheWholeFileBeforeTheFirstWrite) {
     std::ofstream(file, std::ios::binary) << type0;
     CliRun unplugged = runCli({"--port", "sim:0", "--sim-fault", "unplug-on-store", "restore", file});
     EXPECT_EQ(unplugged.status, kExitLinkFailed) << unplugged.err;
-    EXPECT_NE(unplugged.err.find("Unable to write sensor field E."), std::string::npos) << unplugged.err;
+    EXPECT_NE(unplugged.err.find("Every field was written, but the store command did not reach the sensor"), std::string::npos)
+        << unplugged.err;
     EXPECT_EQ(unplugged.out.find("restored"), std::string::npos);
     std::remove(file.c_str());
     std::remove(log.c_str());

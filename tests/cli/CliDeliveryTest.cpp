@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "CliOptions.h"
+#include "CliSession.h"
+#include "ExitCode.h"
+#include "core/files/BackupFile.h"
+#include "core/platform/TimeScale.h"
+#include "core/sim/SensorFactoryValues.h"
+#ifndef _WIN32
+#include "core/sim/PtyDeviceServer.h"
+#endif
+#include "core/sim/SimulatedSensor.h"
+#include "support/TestHost.h"
+
+// Whatever a run reports must be what the sensor holds: the cable comes out after each frame of
+// a sequence in turn, and the sensor's stored fields are compared with the run's exit status.
+namespace veltrano::cli {
+
+namespace {
+
+struct StoredRun {
+    int status;
+    std::string out;
+    std::string err;
+    std::map<char, std::string> stored;  // what the simulated sensor keeps across a power cycle
+};
+
+StoredRun runAndLookAtTheSensor(const std::vector<std::string>& args) {
+    std::string error;
+    auto options = CliOptionParser::parse(args, &error);
+    EXPECT_TRUE(options) << error;
+    if (!options) return {kExitUsage, "", error, {}};
+    std::ostringstream out, err;
+    CliSession session(*options, out, err);
+    int status = session.run();
+    SimulatedSensor* sensor = session.simulatedSensor();
+    return {status, out.str(), err.str(), sensor ? sensor->storedFields() : std::map<char, std::string>{}};
+}
+
+// A backup of a type-2 sensor in which every field differs from the factory's.
+BackupFile::Values changedType2Values() {
+    BackupFile::Values values;
+    for (const auto& [field, value] : SensorFactoryValues::forType(2)) values[static_cast<unsigned char>(field)] = value;
+    values['D'] = "020819";
+    values['A'] = "00000005";
+    values['L'] = "P21000";
+    values['U'] = "00002900";
+    values['S'] = "000102";
+    values['P'] = "00123456";
+    values['Z'] = "0FAA40";
+    values['N'] = "FFFE70";
+    values['M'] = "0FAA11";
+    values['J'] = "000002";
+    values['K'] = "000003";
+    values['O'] = "0004B0";
+    return values;
+}
+
+std::string unplugAfter(int frames) { return "unplug-after-frames:" + std::to_string(frames); }
+
+}  // namespace
+
+// Set-up frames of a restore on type 2: the version read of the wake-up, 12 field writes, then
+// the store command. The cable comes out right after the sensor took in frame N, so the write of
+// frame N is never confirmed.
+TEST(CliDelivery, ARestoreCutAnywhereReportsFailureAndTheSensorKeepsItsOldValues) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    BackupFile::Values values = changedType2Values();
+    ASSERT_EQ(BackupFile::write(file, values), 0);
+    const auto factory = SensorFactoryValues::forType(2);
+    const std::string order = "DALUSPZNMJKO";
+    for (int frames = 1; frames <= 14; ++frames) {
+        SCOPED_TRACE("cable out after frame " + std::to_string(frames));
+        StoredRun run = runAndLookAtTheSensor({"--port", "sim:2", "--sim-fault", unplugAfter(frames), "restore", file});
+        EXPECT_EQ(run.status, kExitLinkFailed) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.stored, factory);
+        // The fields that reached the sensor are named, and so are those that did not.
+        int confirmed = frames - 2;
+        if (frames == 1) {
+            EXPECT_NE(run.err.find("the port failed while waking the sensor"), std::string::npos) << run.err;
+        } else if (confirmed < 12) {
+            std::string reached = confirmed ? order.substr(0, 1) : "none";
+            for (int i = 1; i < confirmed; ++i) reached += std::string(", ") + order[static_cast<size_t>(i)];
+            EXPECT_NE(run.err.find("Unable to write sensor field " + std::string(1, order[static_cast<size_t>(confirmed)]) +
+                                   ". The link failed during the restore. Fields written to the sensor: " + reached + ";"),
+                      std::string::npos) << run.err;
+        } else {
+            EXPECT_NE(run.err.find("Every field was written, but the store command did not reach the sensor"), std::string::npos)
+                << run.err;
+        }
+    }
+    // The positive case: the same run without the cable coming out stores the file.
+    StoredRun whole = runAndLookAtTheSensor({"--port", "sim:2", "restore", file});
+    EXPECT_EQ(whole.status, kExitOk) << whole.err;
+    for (const auto& [field, value] : values) EXPECT_EQ(whole.stored[static_cast<char>(field)], value) << field;
+    std::remove(file.c_str());
+}
+
+TEST(CliDelivery, AWriteAndStoreCutAnywhereNeverSaysStored) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    struct Case {
+        int frames;  // the cable comes out after this many set-up frames; 0: never
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {2, kExitLinkFailed, "", "the port failed while writing field A"},
+        {3, kExitLinkFailed, "wrote A 00000020\n", "The store command did not reach the sensor"},
+        {0, kExitOk, "wrote A 00000020\nstored (command C)\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        std::vector<std::string> args{"--port", "sim:2"};
+        if (c.frames) args.insert(args.end(), {"--sim-fault", unplugAfter(c.frames)});
+        args.insert(args.end(), {"write", "A", "00000020", "store"});
+        StoredRun run = runAndLookAtTheSensor(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(run.stored['A'], c.status == kExitOk ? "00000020" : "00000002");
+    }
+}
+
+// Without the wake-up nothing may be assumed about the sensor's type: a type-0 guess would have
+// a restore skip a type-2 sensor's last four fields, and a type-1 sensor get the wrong store.
+TEST(CliDelivery, WithoutTheWakeUpTheTypeComesFromTheVersionOrTheUser) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        // The simulated sensor is asleep until woken, so it answers nothing without the wake-up.
+        {{"--port", "sim:2", "--no-connect", "store"}, kExitUsage, "", "store needs the sensor's type"},
+        {{"--port", "sim:2", "--no-connect", "info"}, kExitUsage, "", "give the type with --type 0, 1 or 2"},
+        {{"--port", "sim:1", "--no-connect", "read", "V"}, kExitReadFailed, "", "reading field V failed"},
+        {{"--port", "sim:2", "--no-connect", "--type", "2", "connect"}, kExitOk, "version \ntype 2\n", ""},
+        {{"--port", "sim:2", "--type", "2", "info"}, kExitUsage, "", "--type is for --no-connect"},
+        {{"--port", "sim:2", "--no-connect", "--type", "3", "info"}, kExitUsage, "", "--type takes the sensor type 0, 1 or 2"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto options = CliOptionParser::parse(c.args, &error);
+        std::ostringstream out, err;
+        int status = options ? CliSession(*options, out, err).run() : kExitUsage;
+        std::string errText = options ? err.str() : error;
+        EXPECT_EQ(status, c.status) << c.args.back() << ": " << errText;
+        EXPECT_EQ(out.str(), c.out) << c.args.back();
+        EXPECT_NE(errText.find(c.err), std::string::npos) << errText;
+    }
+}
+
+#ifndef _WIN32
+// A sensor left awake by an earlier run answers without the wake-up: its version gives the type,
+// so a restore onto a type-2 sensor writes all twelve fields and stores them.
+TEST(CliDelivery, WithoutTheWakeUpARestoreUsesTheTypeTheVersionTells) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    BackupFile::Values values = changedType2Values();
+    ASSERT_EQ(BackupFile::write(file, values), 0);
+    SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+    const uint8_t wakeUp[] = {'P', 'R', 'O', 'G', '\r'};
+    sensor.receive(wakeUp, sizeof wakeUp, 4800);
+    PtyDeviceServer server(sensor);
+    int error = 0;
+    ASSERT_TRUE(server.start(&error)) << error;
+    std::ostringstream out, err;
+    std::string parseError;
+    auto options = CliOptionParser::parse({"--port", server.devicePath(), "--no-connect", "restore", file, "connect"}, &parseError);
+    ASSERT_TRUE(options) << parseError;
+    int status = CliSession(*options, out, err).run();
+    EXPECT_EQ(status, kExitOk) << err.str();
+    EXPECT_EQ(out.str(), "restored 12 fields from " + file + "\nversion " + sensor.storedField('V') + "\ntype 2\n");
+    for (const auto& [field, value] : values) EXPECT_EQ(sensor.storedField(static_cast<char>(field)), value) << field;
+    std::remove(file.c_str());
+}
+
+// Through the termios layer the write of a store command succeeds into the pseudo-terminal
+// whether or not the far end is still there: only the wait for the store and the look at the
+// line afterwards tell. The sensor hangs up as it takes in the store command, so it keeps none.
+TEST(CliDelivery, OnARealLineAStoreTheSensorNeverKeptIsNoSuccess) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    ASSERT_EQ(BackupFile::write(file, changedType2Values()), 0);
+    // Time for the far end's thread to hang up within the store's wait, even on a loaded machine.
+    TimeScale::setFactor(0.2);
+    struct ScaleBack {
+        ~ScaleBack() { TimeScale::setFactor(0.02); }
+    } scaleBack;
+    struct Case {
+        std::vector<std::string> commands;
+        int storeFrame;  // counted from the version read
+        const char* message;
+    } cases[] = {
+        {{"restore", file}, 14, "Every field was written, but the store command did not reach the sensor"},
+        {{"write", "A", "00000020", "store"}, 3, "The store command did not reach the sensor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands[0]);
+        SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+        sensor.setFault(SimFault::UnplugAfterFrames, c.storeFrame);
+        PtyDeviceServer server(sensor);
+        int error = 0;
+        ASSERT_TRUE(server.start(&error)) << error;
+        std::vector<std::string> args{"--port", server.devicePath()};
+        args.insert(args.end(), c.commands.begin(), c.commands.end());
+        std::string parseError;
+        auto options = CliOptionParser::parse(args, &parseError);
+        ASSERT_TRUE(options) << parseError;
+        std::ostringstream out, err;
+        int status = CliSession(*options, out, err).run();
+        EXPECT_EQ(sensor.storedFields(), SensorFactoryValues::forType(2));
+        EXPECT_EQ(status, kExitLinkFailed) << out.str() << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("stored"), std::string::npos) << out.str();
+    }
+    std::remove(file.c_str());
+}
+#endif  // _WIN32
+
+}  // namespace veltrano::cli
