@@ -29,10 +29,35 @@ const char* kUsage =
     "  --type N       sensor type 0, 1 or 2 (default 2)\n"
     "  --vexal NODE   serve a Vexal position display of that node (19200 baud) instead\n"
     "  --wire-time    bytes take 10 bit times at the link speed\n"
-    "  --fault NAME   silent, garbage, drop-byte, extra-byte, slow or vanish\n"
+    "  --fault NAME   silent, garbage, drop-byte, extra-byte, slow or vanish, or\n"
+    "                 unplug-after-frames:N: the cable comes out after N set-up frames;\n"
+    "                 the program then prints the fields the sensor stored and ends\n"
     "  --link PATH    also make PATH a symbolic link to the device\n"
     "  --version      show the program's version\n"
     "Ends on Ctrl-C or SIGTERM.\n";
+
+// NAME, or unplug-after-frames:N.
+bool parseFault(const std::string& text, veltrano::SimFault* fault, int* count) {
+    const std::string counted = "unplug-after-frames:";
+    if (text.rfind(counted, 0) == 0) {
+        std::string digits = text.substr(counted.size());
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        *count = std::atoi(digits.c_str());
+        *fault = veltrano::SimFault::UnplugAfterFrames;
+        return *count > 0;
+    }
+    auto named = veltrano::simFaultByName(text);
+    if (!named || *named == veltrano::SimFault::UnplugAfterFrames) return false;
+    *fault = *named;
+    return true;
+}
+
+// What the sensor will come up with at its next power-up, for a look after the cable came out.
+void printStoredFields(const veltrano::SimulatedSensor& sensor) {
+    std::cout << "cable out; stored:";
+    for (const auto& [field, value] : sensor.storedFields()) std::cout << " " << field << "=" << value;
+    std::cout << std::endl;
+}
 
 }  // namespace
 
@@ -44,6 +69,7 @@ int main(int argc, char** argv) {
     std::string link;
     int vexalNode = 0;
     SimFault fault = SimFault::None;
+    int faultCount = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -53,8 +79,8 @@ int main(int argc, char** argv) {
             vexalNode = std::atoi(argv[++i]);
         } else if (arg == "--wire-time") {
             options.wireTime = true;
-        } else if (arg == "--fault" && hasValue && simFaultByName(argv[i + 1])) {
-            fault = *simFaultByName(argv[++i]);
+        } else if (arg == "--fault" && hasValue && parseFault(argv[i + 1], &fault, &faultCount)) {
+            ++i;
         } else if (arg == "--link" && hasValue) {
             link = argv[++i];
         } else if (arg == "--version") {
@@ -66,7 +92,7 @@ int main(int argc, char** argv) {
         }
     }
     SimulatedSensor sensor(options);
-    sensor.setFault(fault);
+    sensor.setFault(fault, faultCount);
     SimulatedVexalDisplay display(vexalNode ? vexalNode : 1);
     PtyDeviceServer server(vexalNode ? static_cast<SimulatedDevice&>(display) : sensor);
     int error = 0;
@@ -84,8 +110,10 @@ int main(int argc, char** argv) {
     std::cout << server.devicePath() << std::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!g_stop && !(fault == SimFault::UnplugAfterFrames && sensor.vanished()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     server.stop();
+    if (!g_stop) printStoredFields(sensor);
     if (!link.empty()) ::unlink(link.c_str());
     return 0;
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "CliOptions.h"
 #include "CliSession.h"
@@ -156,7 +159,49 @@ TEST(CliDelivery, WithoutTheWakeUpTheTypeComesFromTheVersionOrTheUser) {
     }
 }
 
+// A run that could not reach the sensor has no log to save: an older log stays as it was.
+TEST(CliDelivery, ALogIsReplacedOnlyByALog) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string log = settings.path() + ".log";
+    std::ofstream(log, std::ios::binary) << "TX: [56][Get][TERM]\r\n";
+    StoredRun run = runAndLookAtTheSensor({"--port", "sim:2", "--sim-fault", "vanish", "read", "D", "--log", log});
+    EXPECT_EQ(run.status, kExitPort) << run.err;
+    EXPECT_NE(run.err.find("nothing was exchanged with the sensor, so no log was saved to " + log), std::string::npos) << run.err;
+    std::ifstream in(log, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "TX: [56][Get][TERM]\r\n");
+    in.close();
+    std::remove(log.c_str());
+}
+
 #ifndef _WIN32
+// The answer came, then the cable went while the exchange waited for more: the answer is shown.
+TEST(CliDelivery, ARawExchangeShowsWhatCameBackBeforeThePortFailed) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+    const uint8_t wakeUp[] = {'P', 'R', 'O', 'G', '\r'};
+    sensor.receive(wakeUp, sizeof wakeUp, 4800);
+    PtyDeviceServer server(sensor);
+    int error = 0;
+    ASSERT_TRUE(server.start(&error)) << error;
+    std::string parseError;
+    auto options = CliOptionParser::parse({"--port", server.devicePath(), "--no-connect", "--type", "2", "raw", "56,41,0D"},
+                                          &parseError);
+    ASSERT_TRUE(options) << parseError;
+    std::ostringstream out, err;
+    CliSession session(*options, out, err);
+    std::thread unplugger([&] {
+        for (int i = 0; i < 10000 && sensor.framesReceived() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The answer is on its way at once; the exchange then waits half a second for more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        server.unplug();
+    });
+    int status = session.run();
+    unplugger.join();
+    EXPECT_EQ(status, kExitLinkFailed) << err.str();
+    EXPECT_EQ(out.str(), "31,32,31,41,30,37,0D\n");
+    EXPECT_NE(err.str().find("the port failed during the raw exchange"), std::string::npos) << err.str();
+}
+
 // A sensor left awake by an earlier run answers without the wake-up: its version gives the type,
 // so a restore onto a type-2 sensor writes all twelve fields and stores them.
 TEST(CliDelivery, WithoutTheWakeUpARestoreUsesTheTypeTheVersionTells) {

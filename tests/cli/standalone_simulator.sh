@@ -44,4 +44,29 @@ sleep 1; kill -INT "$pid"; status=0; wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "Ctrl-C during monitor gave status $status"; exit 1; }
 "${run[@]}" --port "$port" read D | tr -d '\r' > "$out/after"
 diff <(printf 'D 000819\n') "$out/after"
+if [ ${#link[@]} -eq 0 ]; then
+  # A second signal while monitor puts the sensor back ends the run at once and says what is
+  # left: the flag stays stored, and the advice given clears it.
+  "${run[@]}" --port "$port" monitor 3 > /dev/null 2> "$out/err" & pid=$!
+  sleep 1; kill -INT "$pid"; sleep 0.3; kill -TERM "$pid"; status=0; wait "$pid" || status=$?
+  [ "$status" -eq 143 ] || { echo "a second signal during monitor's put-back gave status $status"; exit 1; }
+  grep -q "ended at once by a second signal 15: its configuration word may still carry the continuous-output flag" "$out/err" ||
+    { echo "a second signal did not say what it left undone:"; cat "$out/err"; exit 1; }
+  "${run[@]}" --port "$port" read D | tr -d '\r' > "$out/after"
+  diff <(printf 'D 040819\n') "$out/after"
+  "${run[@]}" --port "$port" write D 000819 store read D > /dev/null
+  "${run[@]}" --port "$port" read D | tr -d '\r' > "$out/after"
+  diff <(printf 'D 000819\n') "$out/after"
+  # The cable out as the store command arrives: no "stored", status 7, the sensor keeps its old value.
+  kill "$simpid"; wait "$simpid" 2>/dev/null || true
+  "$sim" --type 2 --fault unplug-after-frames:3 > "$out/path" &
+  simpid=$!
+  for _ in $(seq 100); do [ -s "$out/path" ] && break; sleep 0.05; done
+  status=0
+  "${run[@]}" --port "$(head -n 1 "$out/path")" write A 00000010 store > "$out/write" 2>&1 || status=$?
+  [ "$status" -eq 7 ] || { echo "a store that never arrived gave status $status"; cat "$out/write"; exit 1; }
+  ! grep -q "^stored" "$out/write" || { echo "a store that never arrived was reported"; exit 1; }
+  wait "$simpid"
+  grep -q "cable out; stored: A=00000002 " "$out/path" || { echo "the simulator stored what it never kept:"; cat "$out/path"; exit 1; }
+fi
 echo "1 passed, 0 failed"
