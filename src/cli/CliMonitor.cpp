@@ -34,12 +34,14 @@ int CliMonitor::startStream(int* configWord, bool* wordChanged) {
     auto read = requests_.await(comm_.requestRead('D'));
     if (requests_.stopped()) return kExitOk;
     if (read != 1) return requests_.fail(requests_.linkLost() ? kExitLinkFailed : kExitReadFailed, "reading field D failed");
-    *configWord = static_cast<int>(hexToValue(comm_.getReply()) & 0xFFFFFF);
+    // Only a stream start sets the continuous-output flag, so a word read with it is a left-over
+    // of one that was never put back: the word to put back is the one without it.
+    *configWord = static_cast<int>(hexToValue(comm_.getReply()) & 0xFFFFFF & ~FieldCatalogue::kContinuousOutputFlag);
     // From the first write on, the word is put back whatever happens.
     *wordChanged = true;
     requests_.setAtRisk(handBackText(*configWord));
     using Wait = CliRequests::Wait;
-    if (!requests_.succeeded(comm_.requestWrite('D', TextFormat::printf("%06X", *configWord | 0x40000)), Wait::ToTheEnd))
+    if (!requests_.succeeded(comm_.requestWrite('D', TextFormat::printf("%06X", *configWord | FieldCatalogue::kContinuousOutputFlag)), Wait::ToTheEnd))
         return requests_.fail(kExitLinkFailed, "writing field D failed");
     requests_.pause(250, Wait::ToTheEnd);
     if (!requests_.succeeded(comm_.requestWrite(static_cast<uint8_t>(store), ""), Wait::ToTheEnd))

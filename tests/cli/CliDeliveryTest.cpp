@@ -202,6 +202,26 @@ TEST(CliDelivery, ARawExchangeShowsWhatCameBackBeforeThePortFailed) {
     EXPECT_NE(err.str().find("the port failed during the raw exchange"), std::string::npos) << err.str();
 }
 
+// A word read with the continuous-output flag is a left-over of a stream never put back: the
+// word put back after monitor is the one without the flag, or the flag would stay for good.
+TEST(CliDelivery, MonitorPutsBackTheWordWithoutAFlagLeftOver) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+    const std::string leftOver = "PROG\rDN040819\rCN\r";  // an earlier stream start, never put back
+    sensor.receive(reinterpret_cast<const uint8_t*>(leftOver.data()), leftOver.size(), 4800);
+    ASSERT_EQ(sensor.workingField('D'), "040819");
+    PtyDeviceServer server(sensor);
+    int error = 0;
+    ASSERT_TRUE(server.start(&error)) << error;
+    std::string parseError;
+    auto options = CliOptionParser::parse({"--port", server.devicePath(), "monitor", "3", "2"}, &parseError);
+    ASSERT_TRUE(options) << parseError;
+    std::ostringstream out, err;
+    // A pseudo-terminal cannot restart the sensor into its stream: monitor gives up and puts it back.
+    EXPECT_EQ(CliSession(*options, out, err).run(), kExitReadFailed) << err.str();
+    EXPECT_EQ(sensor.storedField('D'), "000819");
+}
+
 // A sensor left awake by an earlier run answers without the wake-up: its version gives the type,
 // so a restore onto a type-2 sensor writes all twelve fields and stores them.
 TEST(CliDelivery, WithoutTheWakeUpARestoreUsesTheTypeTheVersionTells) {

@@ -9,6 +9,8 @@ namespace veltrano {
 // exact constants. All arithmetic is in doubles; "truncated" drops the fraction toward zero.
 class FieldCatalogue {
 public:
+    // The bit of the configuration word 'D' that makes the sensor stream its position at power-up.
+    static constexpr int kContinuousOutputFlag = 0x40000;
     // The fields a sensor type has: "DALFVUSPZN" for type 0, with "M" for type 1, with "JKO"
     // for type 2; all of them for an unknown type (3).
     static std::string fieldsOf(int sensorType);
