@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -30,6 +31,8 @@ struct CliRun {
     std::string out;
     std::string err;
     double seconds;
+    std::map<char, std::string> stored;  // what a simulated sensor of the run keeps after it
+    bool streaming = false;              // ... and whether it still streams
 };
 
 // Runs the CLI in-process; `meanwhile` runs on a thread of its own, given the session.
@@ -37,7 +40,7 @@ CliRun runWhile(const std::vector<std::string>& args, const std::function<void(C
     std::string error;
     auto options = CliOptionParser::parse(args, &error);
     EXPECT_TRUE(options) << error;
-    if (!options) return {kExitUsage, "", error, 0};
+    if (!options) return {kExitUsage, "", error, 0, {}, false};
     std::ostringstream out, err;
     CliSession session(*options, out, err);
     std::thread helper([&] { meanwhile(session); });
@@ -45,7 +48,12 @@ CliRun runWhile(const std::vector<std::string>& args, const std::function<void(C
     int status = session.run();
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     helper.join();
-    return {status, out.str(), err.str(), seconds};
+    CliRun run{status, out.str(), err.str(), seconds, {}, false};
+    if (SimulatedSensor* sensor = session.simulatedSensor()) {
+        run.stored = sensor->storedFields();
+        run.streaming = sensor->mode() == SimulatedSensor::Mode::Streaming;
+    }
+    return run;
 }
 
 }  // namespace
@@ -160,13 +168,14 @@ TEST(CliStop, ASignalEndsMonitorWithTheSensorPutBack) {
         });
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out.find("D 0"), std::string::npos) << run.out;
-        // The last word written is the word the sensor had (if the flag ever went out).
+        // Whenever the signal came, the sensor keeps the word it had and does not stream.
+        EXPECT_EQ(run.stored['D'], "000819") << run.err;
+        EXPECT_FALSE(run.streaming);
+        // The signal came while the stream ran, so the flag had gone out and was taken back.
         std::ifstream in(log, std::ios::binary);
         std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        size_t lastWrite = content.rfind("TX: [44][Set]");
-        if (lastWrite != std::string::npos) {
-            EXPECT_EQ(content.substr(lastWrite, 43), "TX: [44][Set][30][30][30][38][31][39][TERM]") << content;
-        }
+        EXPECT_NE(content.find("TX: [44][Set][30][34][30][38][31][39][TERM]"), std::string::npos) << content;
+        EXPECT_EQ(content.substr(content.rfind("TX: [44][Set]"), 43), "TX: [44][Set][30][30][30][38][31][39][TERM]");
     }
     std::remove(log.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -207,37 +208,36 @@ std::string contentOf(const std::string& path) {
 }
 }  // namespace
 
+// The second sensor must hold what was written into the first: the factory values with the
+// changes, as its own stored fields show, not as the backup file reads.
 TEST(CliSession, ABackupRestoresIntoAnotherSensorWithEveryFieldEqual) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
     std::string file = settings.path() + ".dat";
     struct Case {
-        const char* port;
-        std::vector<std::string> changes;  // written and stored before the backup
-        const char* fields;
+        int type;
+        std::map<char, std::string> changes;  // written and stored before the backup
     } cases[] = {
-        {"sim:0", {"write", "N", "000123", "write", "D", "020319"}, "DALUSPZN"},
-        {"sim:1", {"write", "M", "06A90F", "write", "P", "00001234"}, "DALUSPZNM"},
-        {"sim:2", {"write", "K", "010102", "write", "J", "000002", "write", "O", "00ABCD"}, "DALUSPZNMJKO"},
+        {0, {{'N', "000123"}, {'D', "020319"}}},
+        {1, {{'M', "06A90F"}, {'P', "00001234"}}},
+        {2, {{'K', "010102"}, {'J', "000002"}, {'O', "00ABCD"}}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> first = {"--port", c.port};
-        first.insert(first.end(), c.changes.begin(), c.changes.end());
+        std::string port = "sim:" + std::to_string(c.type);
+        std::vector<std::string> first = {"--port", port};
+        for (const auto& [field, value] : c.changes) first.insert(first.end(), {"write", std::string(1, field), value});
         first.insert(first.end(), {"store", "backup", file});
         CliRun backup = runCli(first);
         ASSERT_EQ(backup.status, kExitOk) << backup.err;
-        std::vector<std::string> readAll = {"--port", c.port, "read"};
-        for (const char* f = c.fields; *f; ++f) readAll.push_back(std::string(1, *f));
-        std::vector<std::string> restoreThenRead = {"--port", c.port, "restore", file, "connect"};
-        restoreThenRead.insert(restoreThenRead.end(), readAll.begin() + 2, readAll.end());
-        CliRun restored = runCli(restoreThenRead);
-        ASSERT_EQ(restored.status, kExitOk) << restored.err;
-        // What the backup holds is what the second sensor now answers.
-        std::map<unsigned char, std::string> saved;
-        ASSERT_EQ(BackupFile::parse(contentOf(file), &saved), BackupFile::ReadResult::Ok);
-        for (const char* f = c.fields; *f; ++f)
-            EXPECT_NE(restored.out.find(std::string(1, *f) + " " + saved[static_cast<unsigned char>(*f)] + "\n"), std::string::npos)
-                << c.port << " " << *f;
-        EXPECT_EQ(saved.size(), std::string(c.fields).size());
+
+        std::string error;
+        auto options = CliOptionParser::parse({"--port", port, "restore", file}, &error);
+        ASSERT_TRUE(options) << error;
+        std::ostringstream out, err;
+        CliSession second(*options, out, err);
+        ASSERT_EQ(second.run(), kExitOk) << err.str();
+        std::map<char, std::string> expected = SensorFactoryValues::forType(c.type);
+        for (const auto& [field, value] : c.changes) expected[field] = value;
+        EXPECT_EQ(second.simulatedSensor()->storedFields(), expected) << port;
     }
     std::remove(file.c_str());
 }
