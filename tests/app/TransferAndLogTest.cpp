@@ -161,6 +161,32 @@ TEST_F(TransferWindow, ARestoreEndsWithTheStoreCommandAndChecksIt) {
         << installation->prompter.shown.last().toStdString();
 }
 
+// Wherever the cable comes out, the sensor keeps its stored values and the message names the
+// fields that reached it. The cable goes right after the sensor took in the write of frame N.
+TEST_F(TransferWindow, ARestoreCutAnywhereNamesWhatReachedTheSensorAndStoresNothing) {
+    struct Case {
+        int frames;
+        const char* message;
+    } cases[] = {
+        {1, "Unable to write sensor field D.\nNo field was written: the sensor is unchanged."},
+        {5, "Unable to write sensor field S.\nFields written to the sensor: D, A, L, U. None of them was stored."},
+        {10, "Unable to write sensor field E.\nFields written to the sensor: D, A, L, U, S, P, Z, N, M. None of them was stored."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        start(2);
+        std::ofstream(file("changed.dat").toStdString(), std::ios::binary)
+            << BackupFile::format({{'D', "000A19"}, {'A', "00000004"}, {'L', "R22000"}, {'U', "283100"}, {'S', "046C01"},
+                                   {'P', "0000B411"}, {'Z', "06A933"}, {'N', "0007D1"}, {'M', "06A911"}});
+        auto before = sensor->storedFields();
+        sensor->setFault(SimFault::UnplugAfterFrames, c.frames);
+        installation->prompter.files = {file("changed.dat")};
+        runCommand(ID_RESTORE_PARAMS);
+        EXPECT_TRUE(installation->prompter.shown.last().startsWith(c.message)) << installation->prompter.shown.last().toStdString();
+        EXPECT_EQ(sensor->storedFields(), before);
+    }
+}
+
 TEST_F(TransferWindow, AnUnknownTypeIsRefusedAtOnce) {
     start(1);
     app->sensorComm().setVersion("FF0000");
