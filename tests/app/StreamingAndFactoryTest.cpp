@@ -126,6 +126,10 @@ TEST_F(StreamingWindow, ARefreshWhileStreamingKeepsTheWordToRestore) {
     ASSERT_TRUE(startStreaming());
     app->sensorComm().getLog()->clear();
     frame->onCommand(ID_REFRESH);
+    // The refresh runs as a task: only once it has run and samples came again does the log tell.
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->tasksDone(); }));
+    long samples = magnetPage()->samplesShown();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->samplesShown() > samples; }));
     EXPECT_TRUE(magnetPage()->streaming());
     for (const auto& line : transmitted()) EXPECT_EQ(line.find("[Set]"), std::string::npos) << line;
     leaveToInformationPage();

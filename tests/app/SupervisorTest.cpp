@@ -83,9 +83,10 @@ TEST(Supervisor, AFailedConnectShowsNoPageAndFlashesRed) {
     EXPECT_EQ(frame->currentPage(), -1);
     EXPECT_EQ(frame->statusBar()->message(), "Unable to establish communications with the sensor");
     EXPECT_TRUE(frame->statusBar()->flashing());
-    // With no page on show a completion is dropped.
+    // With no page on show a completion is dropped: seen through to where the link drops it.
+    long dropped = frame->linkOwnership().droppedCompletions();
     app->sensorComm().requestRead('D');
-    QTest::qWait(50);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->linkOwnership().droppedCompletions() > dropped; }));
     for (auto* page : installation.pages) EXPECT_TRUE(page->results.empty());
 }
 

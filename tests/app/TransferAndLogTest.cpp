@@ -206,15 +206,19 @@ TEST_F(TransferWindow, EscapeEndsABackupAfterTheOutstandingRequestAndKeepsTheFil
     installation->prompter.files = {file("keep.dat")};
     int progress = -1;
     int steps = 0;
+    bool finished = false;
     test::whenDialogShows<CommProgressDialog>([&](CommProgressDialog* transfer) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(transfer, &escape);
         QObject::connect(transfer, &QDialog::finished, [&, transfer] {
+            finished = true;
             progress = transfer->progressBar()->value();
             steps = transfer->stepCount();
         });
     });
     runCommand(ID_BACKUP_PARAMS);
+    ASSERT_TRUE(finished);
+    EXPECT_GE(progress, 0);
     EXPECT_LT(progress, steps);
     EXPECT_EQ(contentOf(file("keep.dat")), "precious\r\n");
     // The page on show has the link again and reads anew.
