@@ -28,6 +28,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 total_actions=0
 total_failures=0
+total_checks=0
 runs=0
 first_seed="$seed"
 start=$(date +%s)
@@ -40,14 +41,17 @@ while [ "$(date +%s)" -lt "$end" ]; do
     build-asan/tests/veltrano_app_tests --gtest_filter='Interleaving.*' >"$log" 2>&1 || status=$?
   summary=$(grep -E '^interleaving: ' "$log" | tail -1 || true)
   if [ -n "$summary" ]; then
-    run_actions=$(sed -E 's/.* ([0-9]+) actions, ([0-9]+) failures.*/\1/' <<<"$summary")
-    run_failures=$(sed -E 's/.* ([0-9]+) actions, ([0-9]+) failures.*/\2/' <<<"$summary")
+    run_actions=$(sed -E 's/.* ([0-9]+) actions, ([0-9]+) idle checks, ([0-9]+) failures.*/\1/' <<<"$summary")
+    run_checks=$(sed -E 's/.* ([0-9]+) actions, ([0-9]+) idle checks, ([0-9]+) failures.*/\2/' <<<"$summary")
+    run_failures=$(sed -E 's/.* ([0-9]+) actions, ([0-9]+) idle checks, ([0-9]+) failures.*/\3/' <<<"$summary")
   else
     run_actions=0
+    run_checks=0
     run_failures=1  # the process stopped before its summary: a sanitizer finding or a crash
   fi
   [ "$status" -ne 0 ] && [ "$run_failures" -eq 0 ] && run_failures=1
   total_actions=$((total_actions + run_actions))
+  total_checks=$((total_checks + run_checks))
   total_failures=$((total_failures + run_failures))
   runs=$((runs + 1))
   if [ "$run_failures" -eq 0 ]; then
@@ -55,9 +59,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
   else
     echo "seeds $seed to $((seed + seeds_per_run - 1)): $run_failures failure(s), see $log"
   fi
-  echo "after $(( $(date +%s) - start )) s: $total_actions actions, $total_failures failures"
+  echo "after $(( $(date +%s) - start )) s: $total_actions actions, $total_checks idle checks, $total_failures failures"
   seed=$((seed + seeds_per_run))
 done
 echo "interleaving under AddressSanitizer and UndefinedBehaviorSanitizer: $runs runs, $((runs * seeds_per_run)) seeds" \
-     "($first_seed to $((seed - 1))), $total_actions actions, $total_failures failures in $(( $(date +%s) - start )) s"
+     "($first_seed to $((seed - 1))), $total_actions actions, $total_checks idle checks, $total_failures failures in $(( $(date +%s) - start )) s"
 [ "$total_failures" -eq 0 ]

@@ -122,7 +122,8 @@ bool Interleaver::startProgram() {
     app_ = installation_->makeApp(QString(), /*realPages=*/true);
     ScriptedPrompter& prompter = installation_->prompter;
     prompter.decide = [this](const QString&, Prompter::Answer fallback) {
-        if (fallback == Prompter::Cancel) return chance(hand_, 90) ? Prompter::Retry : Prompter::Cancel;  // the port is gone
+        // The port is gone: always Retry, so that the program never ends but by the run's own Exit.
+        if (fallback == Prompter::Cancel) return Prompter::Retry;
         if (fallback == Prompter::Yes) return chance(hand_, 50) ? Prompter::Yes : Prompter::No;
         return fallback;
     };
@@ -161,7 +162,9 @@ Interleaver::Result Interleaver::run(int actionCount) {
             check("an action");
             clearFaultsInTime();
         }
+        if (!broken_ && !exited_ && frame_->closed()) fail("the program closed by itself");
         if (!broken_) finish();
+        if (result_.idleChecks == 0) fail("no check of the sensors ran: the program was never idle after an action");
     }
     heartbeat_.stop();
     closer_.stop();
@@ -226,7 +229,12 @@ void Interleaver::act(Action action) {
         frame_->onCommand(language_ == 1 ? ID_LANGUAGE_1 : ID_LANGUAGE_2);
         break;
     case Action::Fault: injectFault(); break;
-    case Action::Wait: AppInstallation::waitFor([&] { return idle(); }, 3000); break;
+    case Action::Wait:
+        // With the sensors as they should be, the program must come to rest (the magnet page at rest
+        // streams); a fault may keep it busy.
+        if (!AppInstallation::waitFor([&] { return idle() || faultActive() || streamingAtRest(); }, kSettleBoundMs))
+            fail("the program did not become idle within " + std::to_string(kSettleBoundMs / 1000) + " s");
+        break;
     case Action::Exit:
         frame_->close();
         exited_ = true;
@@ -315,6 +323,17 @@ void Interleaver::settle() {
 
 // Nothing runs, waits or is out, no dialog is open, and no page is in the middle of something:
 // what the sensor holds now is what the program has left it with.
+bool Interleaver::streamingAtRest() const {
+    if (!frame_->tasksDone() || QApplication::activeModalWidget() || frame_->currentPage() != kMagnetPage) return false;
+    return static_cast<MagnetPositionPage*>(frame_->page(kMagnetPage))->streaming();
+}
+
+bool Interleaver::faultActive() const {
+    for (const auto& [onPort, left] : faultActions_)
+        if (left > 0) return true;
+    return false;
+}
+
 bool Interleaver::idle() const {
     if (!frame_->idle() || frame_->busy() || QApplication::activeModalWidget()) return false;
     if (frame_->reconnectTimerOn() || app_->sensorComm().getCommError() != 0) return false;
@@ -351,6 +370,7 @@ void Interleaver::check(const char* after) {
     if (!faulty && installation_->sensor(onPort)->mode() != SimulatedSensor::Mode::SetUp)
         fail("idle, but the sensor on COM" + std::to_string(onPort) + " is not in set-up mode");
     checkStoredWords("idle");
+    ++result_.idleChecks;
 }
 
 // Every sensor's stored word is one the user chose; the continuous-output flag stays only

@@ -26,6 +26,7 @@ class Interleaver {
 public:
     struct Result {
         int actions = 0;
+        int idleChecks = 0;  // checks of the sensors made while the program was idle
         std::vector<std::string> failures;
     };
 
@@ -50,6 +51,8 @@ private:
     void closeDialogsAtRandom();
     void settle();
     bool idle() const;
+    bool faultActive() const;
+    bool streamingAtRest() const;
     void check(const char* after);
     void checkStoredWords(const char* when);
     void finish();

@@ -29,6 +29,7 @@ TEST(Interleaving, RandomActionsKeepOneOwnerOfTheLinkAndTheSensorInSetUpMode) {
     QElapsedTimer clock;
     clock.start();
     long actions = 0;
+    long idleChecks = 0;
     long failures = 0;
     long run = 0;
     for (long seed = firstSeed;; ++seed, ++run) {
@@ -36,10 +37,12 @@ TEST(Interleaving, RandomActionsKeepOneOwnerOfTheLinkAndTheSensorInSetUpMode) {
         if (seconds > 0 && clock.elapsed() >= seconds * 1000) break;
         test::Interleaver::Result result = test::Interleaver(static_cast<unsigned>(seed)).run(actionsPerSeed);
         actions += result.actions;
+        idleChecks += result.idleChecks;
         failures += static_cast<long>(result.failures.size());
         for (const auto& failure : result.failures) ADD_FAILURE() << failure;
     }
-    std::printf("interleaving: %ld seeds from %ld, %ld actions, %ld failures\n", run, firstSeed, actions, failures);
+    std::printf("interleaving: %ld seeds from %ld, %ld actions, %ld idle checks, %ld failures\n", run, firstSeed, actions,
+                idleChecks, failures);
     std::fflush(stdout);
 }
 
