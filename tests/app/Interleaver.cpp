@@ -88,6 +88,10 @@ void Interleaver::note(const std::string& what) {
 void Interleaver::fail(const std::string& what) {
     std::string failure = "seed " + std::to_string(seed_) + ", action " + std::to_string(result_.actions) + ": " + what;
     if (result_.failures.empty())
+        failure += "\n    replay: VELTRANO_INTERLEAVE_FIRST_SEED=" + std::to_string(seed_) +
+                   " VELTRANO_INTERLEAVE_SEEDS=1 VELTRANO_INTERLEAVE_ACTIONS=" + std::to_string(actionCount_) +
+                   " QT_QPA_PLATFORM=offscreen build/tests/veltrano_app_tests --gtest_filter='Interleaving.*'";
+    if (result_.failures.empty())
         for (size_t i = trace_.size() > 30 ? trace_.size() - 30 : 0; i < trace_.size(); ++i) failure += "\n    " + trace_[i];
     result_.failures.push_back(failure);
 }
@@ -151,10 +155,14 @@ bool Interleaver::startProgram() {
 }
 
 Interleaver::Result Interleaver::run(int actionCount) {
+    actionCount_ = actionCount;
     if (startProgram()) {
         for (int i = 0; i < actionCount && !exited_ && !broken_ && !frame_->closed(); ++i) {
             Action action = pickAction();
-            action_.seed(sequence_());
+            unsigned actionSeed = sequence_();
+            action_.seed(actionSeed);
+            hand_.seed(actionSeed ^ 0x5eedu);
+            result_.actionList.push_back(nameOf(action));
             note(std::string("before ") + nameOf(action) + ", D " + storedD(port()));
             act(action);
             ++result_.actions;
@@ -194,6 +202,7 @@ void Interleaver::act(Action action) {
     switch (action) {
     case Action::Page: {
         int page = between(action_, 0, 4);
+        result_.actionList.back() += " " + std::to_string(page);
         note("page " + std::to_string(page));
         frame_->selectPage(page);
         break;
@@ -221,6 +230,7 @@ void Interleaver::act(Action action) {
     case Action::Establish: frame_->onCommand(ID_ESTABLISH_COMM); break;
     case Action::PortChange:
         installation_->prompter.ports.push_back(between(action_, 1, 3));
+        result_.actionList.back() += " COM" + std::to_string(installation_->prompter.ports.back());
         note("to COM" + std::to_string(installation_->prompter.ports.back()));
         frame_->onCommand(ID_SELECT_PORT);
         break;
@@ -277,6 +287,7 @@ void Interleaver::injectFault() {
     static const SimFault kFaults[] = {SimFault::Silent, SimFault::Garbage, SimFault::Vanish};
     int onPort = port();
     SimFault fault = kFaults[between(action_, 0, 2)];
+    result_.actionList.back() += std::string(" ") + simFaultName(fault);
     note(std::string("fault ") + simFaultName(fault));
     installation_->sensor(onPort)->setFault(fault);
     faultActions_[onPort] = between(action_, 1, 4);
@@ -290,10 +301,24 @@ void Interleaver::clearFaultsInTime() {
     }
 }
 
-// The user's hand on whatever dialog is open: sometimes now, sometimes a little later.
+// The user's hand on whatever dialog is open: sometimes at once, sometimes a little later, as
+// many ticks later as the action's hand drew when the dialog came up.
 void Interleaver::closeDialogsAtRandom() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !chance(hand_, 15)) return;
+    if (!modal) {
+        handledDialog_ = nullptr;
+        return;
+    }
+    if (modal != handledDialog_) {
+        handledDialog_ = modal;
+        ticksBeforeHand_ = between(hand_, 0, 12);
+    }
+    if (ticksBeforeHand_-- > 0) return;
+    ticksBeforeHand_ = between(hand_, 0, 12);  // for a dialog that stays open
+    handleDialog(modal);
+}
+
+void Interleaver::handleDialog(QWidget* modal) {
     note(std::string("dialog ") + modal->metaObject()->className());
     if (auto* manual = qobject_cast<ManualCommDialog*>(modal)) {
         if (chance(hand_, 60)) {

@@ -28,6 +28,7 @@ public:
         int actions = 0;
         int idleChecks = 0;  // checks of the sensors made while the program was idle
         std::vector<std::string> failures;
+        std::vector<std::string> actionList;  // each action with the choices the seed made for it
     };
 
     explicit Interleaver(unsigned seed);
@@ -49,6 +50,7 @@ private:
     void injectFault();
     void clearFaultsInTime();
     void closeDialogsAtRandom();
+    void handleDialog(QWidget* modal);
     void settle();
     bool idle() const;
     bool faultActive() const;
@@ -68,14 +70,17 @@ private:
     static const char* nameOf(Action action);
 
     unsigned seed_;
+    int actionCount_ = 0;
     std::vector<std::string> trace_;  // what happened, told with the first failure of a run
     // The seed fixes the actions and their choices: each action draws from a generator of its own,
     // seeded from the sequence, so what the program does in between never shifts a later action.
-    // The user's hand on dialogs and questions comes at moments the program's timing decides,
-    // and draws from a third generator.
+    // The user's hand on the dialogs and questions of an action draws from a third generator,
+    // seeded with the action and drawn once for each dialog or question, never on a timer's tick.
     std::mt19937 sequence_;
     std::mt19937 action_;
     std::mt19937 hand_;
+    QWidget* handledDialog_ = nullptr;  // the dialog the hand is on, and the ticks before it acts
+    int ticksBeforeHand_ = 0;
     QTemporaryDir folder_;
     std::unique_ptr<AppInstallation> installation_;
     std::unique_ptr<VeltranoApp> app_;

@@ -46,4 +46,15 @@ TEST(Interleaving, RandomActionsKeepOneOwnerOfTheLinkAndTheSensorInSetUpMode) {
     std::fflush(stdout);
 }
 
+// A failing seed is only worth its number if it replays: the seed alone fixes the actions and
+// the choices made for them, whatever the timing of the program in between.
+TEST(Interleaving, ASeedGivesTheSameActionsEveryTime) {
+    test::Interleaver::Result first = test::Interleaver(7).run(12);
+    test::Interleaver::Result second = test::Interleaver(7).run(12);
+    EXPECT_TRUE(first.failures.empty() && second.failures.empty());
+    EXPECT_EQ(first.actionList.size(), 12u);
+    EXPECT_EQ(first.actionList, second.actionList);
+    EXPECT_NE(first.actionList, test::Interleaver(8).run(12).actionList);
+}
+
 }  // namespace veltrano
