@@ -38,6 +38,17 @@ void Profile::writeString(const QString& section, const QString& name, const QSt
     settings->sync();
 }
 
+QStringList Profile::getStringList(const QString& section, const QString& name) {
+    return openProfile()->value(section + "/" + name).toStringList();
+}
+
+void Profile::writeStringList(const QString& section, const QString& name, const QStringList& values) {
+    auto settings = openProfile();
+    if (values.isEmpty()) settings->remove(section + "/" + name);
+    else settings->setValue(section + "/" + name, values);
+    settings->sync();
+}
+
 // A file, or on Windows the registry key, which Qt names with a leading backslash.
 QString Profile::location() {
     QString name = openProfile()->fileName();
