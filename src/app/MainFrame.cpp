@@ -15,6 +15,7 @@
 #include "BusyInputFilter.h"
 #include "CommandIds.h"
 #include "MainMenu.h"
+#include "Profile.h"
 #include "contracts/Prompter.h"
 #include "StatusBarLed.h"
 #include "contracts/LanguageManager.h"
@@ -53,7 +54,14 @@ QString formatted(const QString& pattern, const std::vector<FormatArg>& args) {
 }  // namespace
 
 MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pageFactory)
-    : sensorComm_(sensorComm), prompter_(prompter), pageFactory_(std::move(pageFactory)), link_(sensorComm) {
+    : sensorComm_(sensorComm),
+      prompter_(prompter),
+      pageFactory_(std::move(pageFactory)),
+      link_(sensorComm),
+      putBacks_([] { return Profile::getStringList(QStringLiteral("Setup"), QStringLiteral("PendingPutBacks")); },
+                [](const QStringList& entries) {
+                    Profile::writeStringList(QStringLiteral("Setup"), QStringLiteral("PendingPutBacks"), entries);
+                }) {
     setWindowIcon(AppIcons::programIcon());
     MainWindowMessages::setMainWindow(this);
     readFeatureFlags();
@@ -83,8 +91,8 @@ void MainFrame::readFeatureFlags() {
 
 SensorPage* MainFrame::makePage(int index) {
     switch (index) {
-    case 0: return new SensorInfoPage();
-    case 1: return new MagnetPositionPage(prompter_);
+    case 0: return new SensorInfoPage(prompter_, putBacks_);
+    case 1: return new MagnetPositionPage(prompter_, putBacks_);
     case 2: return new OutputSetupPage(prompter_);
     case 3: return new CommLogPage(prompter_);
     case 4: return new FactoryParamsPage(prompter_);

@@ -10,6 +10,7 @@
 #include "pages/StatusText.h"
 #include "pages/LinkOwnership.h"
 #include "pages/LinkParty.h"
+#include "pages/PutBackLedger.h"
 
 class QListWidget;
 class QPushButton;
@@ -63,6 +64,7 @@ public:
     QPushButton* refreshButton() const { return refreshButton_; }
     QWidget* clientArea() const { return client_; }
     LinkOwnership& linkOwnership() { return link_; }
+    PutBackLedger& putBacks() { return putBacks_; }
     bool busy() const;
     // No task runs or waits.
     bool tasksDone() const { return !taskRunning_ && tasks_.empty(); }
@@ -135,6 +137,7 @@ private:
     Prompter& prompter_;
     PageFactory pageFactory_;
     LinkOwnership link_;
+    PutBackLedger putBacks_;  // in the user's profile
     QWidget* client_ = nullptr;
     QListWidget* navList_ = nullptr;
     QPushButton* refreshButton_ = nullptr;

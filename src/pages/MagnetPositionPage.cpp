@@ -24,10 +24,16 @@ namespace {
 constexpr int kSamplePeriodMs = 333;
 constexpr int kRestoreAttempts = 3;
 constexpr long kRestoreBoundMs = 60000;  // far beyond three connect attempts
+constexpr int kContinuousOutput = 0x40000;  // flags bit 2 of the word 'D'
+// Steps beside the read, write and store steps 0 to 7: the sensor's factory text 'F' names it,
+// with its version, before the flag goes out (start) and before its word goes back (leave).
+constexpr int kReadFactoryText = 8;
+constexpr int kCheckFactoryText = 9;
 const QString kNoPosition = QStringLiteral("****");
 }  // namespace
 
-MagnetPositionPage::MagnetPositionPage(Prompter& prompter) : prompter_(prompter) {
+MagnetPositionPage::MagnetPositionPage(Prompter& prompter, PutBackLedger& putBacks)
+    : prompter_(prompter), putBacks_(putBacks) {
     caption_ = new QLabel(QStringLiteral("Magnet Position"), this);
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -81,7 +87,7 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter) : prompter_(prompter)
     restoreBound_.setSingleShot(true);
     restoreBound_.setInterval(static_cast<int>(TimeScale::scaledMs(kRestoreBoundMs).count() / 1000));
     connect(&restoreBound_, &QTimer::timeout, this, [this] {
-        if (phase_ == Phase::Leaving) finishLeaving(306);
+        if (phase_ == Phase::Leaving) finishLeaving(440);
     });
     translate();
 }
@@ -117,7 +123,7 @@ void MagnetPositionPage::getCurrentValues() {
     lastPositionText_.clear();
     trend_->clear();
     resolution_ = 0;
-    step_ = 0;
+    step_ = kReadFactoryText;
     // Without a store command the flag would never reach the sensor's stored word.
     if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) {
         setBusyCursor(0);
@@ -127,17 +133,30 @@ void MagnetPositionPage::getCurrentValues() {
     }
     phase_ = Phase::Starting;
     status(312);
-    requestRead('D');
+    requestRead('F');
 }
 
-// The word to put back is the first one read from this sensor: a start that failed after the
-// flag went out, and a refresh after it, read the word with the flag and must not keep that.
+// Only this page sets the continuous-output flag, so a word read with it is left from a
+// put-back still to come: the ledger has the word this program read before it set the flag
+// (a start that failed after the flag went out, a refresh, a leave cut short, an earlier run),
+// and without an entry the word goes back without the flag.
 void MagnetPositionPage::holdWord(int word) {
-    int port = comm()->getPortNumber();
-    std::string version = comm()->getVersion();
-    if (flagWritten_ && heldWord_ && heldWord_->port == port && heldWord_->version == version) return;
-    heldWord_ = HeldWord{word, port, version};
+    int held = word;
+    if (word & kContinuousOutput) held = putBacks_.pendingWord(shownSensor_).value_or(word & ~kContinuousOutput);
+    heldWord_ = HeldWord{held, shownSensor_};
     flagWritten_ = false;
+}
+
+// The ledger has the word before the flag can reach the sensor: whatever ends the program or
+// the link from here on, the word is not lost.
+void MagnetPositionPage::writeFlag() {
+    putBacks_.remember(heldWord_->sensor, heldWord_->word);
+    setDataString(QString::asprintf("%06X", heldWord_->word | kContinuousOutput));
+    padDataString(6);
+    step_ = 1;
+    status(313);
+    flagWritten_ = true;  // from here the sensor's word may carry the flag
+    requestWrite('D', dataString().toStdString());
 }
 
 void MagnetPositionPage::onCommComplete(int result) {
@@ -158,14 +177,16 @@ void MagnetPositionPage::startStep(int result) {
         return;
     }
     switch (step_) {
+    case kReadFactoryText:
+        shownSensor_ = PutBackLedger::Sensor{comm()->getReply(), comm()->getVersion()};
+        pauseThen(100, [this] {
+            step_ = 0;
+            requestRead('D');
+        });
+        break;
     case 0:
         holdWord(static_cast<int>(hexToValue(comm()->getReply()) & 0xFFFFFF));
-        setDataString(QString::asprintf("%06X", heldWord_->word | 0x40000));
-        padDataString(6);
-        step_ = 1;
-        status(313);
-        flagWritten_ = true;  // from here the sensor's word may carry the flag
-        requestWrite('D', dataString().toStdString());
+        writeFlag();
         break;
     case 1:
         pauseThen(250, [this] {
@@ -205,7 +226,7 @@ void MagnetPositionPage::startFailed() {
     phase_ = Phase::Idle;
     setBusyCursor(0);
     stopSequence();
-    char field = step_ == 3 ? 'A' : 'D';
+    char field = step_ == 3 ? 'A' : step_ == kReadFactoryText ? 'F' : 'D';
     int messageId = step_ == 1 || step_ == 2 ? 170 : 123;
     setStatusText(messageId, {static_cast<long long>(field)});
     postStatusText();
@@ -259,21 +280,15 @@ void MagnetPositionPage::setNewValues() {
 void MagnetPositionPage::restoreStep(int result) {
     if (result != 1) {
         if (step_ == 5 && ++restoreAttempts_ < kRestoreAttempts) pauseThen(500, [this] { requestConnect(); });
-        else finishLeaving(306);
+        else finishLeaving(440);
         return;
     }
     switch (step_) {
     case 5:
-        if (comm()->getPortNumber() != heldWord_->port || comm()->getVersion() != heldWord_->version) {
-            finishLeaving(320);  // another sensor: the word is not its own
-            return;
-        }
-        status(318);
-        setDataString(QString::asprintf("%06X", heldWord_->word));
-        padDataString(6);
-        step_ = 6;
-        requestWrite('D', dataString().toStdString());
+        step_ = kCheckFactoryText;
+        requestRead('F');
         break;
+    case kCheckFactoryText: putBackIfSameSensor(comm()->getReply()); break;
     case 6:
         pauseThen(250, [this] {
             step_ = 7;
@@ -282,6 +297,7 @@ void MagnetPositionPage::restoreStep(int result) {
         break;
     case 7:
         pauseThen(2500, [this] {
+            putBacks_.forget(heldWord_->sensor);
             flagWritten_ = false;
             heldWord_.reset();
             finishLeaving(0);
@@ -291,8 +307,23 @@ void MagnetPositionPage::restoreStep(int result) {
     }
 }
 
+// A sensor swapped while the cable was out has a port and perhaps a version in common with the
+// one whose word is held, but not its factory text.
+void MagnetPositionPage::putBackIfSameSensor(const std::string& factoryText) {
+    if (factoryText != heldWord_->sensor.factoryText || comm()->getVersion() != heldWord_->sensor.version) {
+        finishLeaving(441);  // another sensor: the word is not its own
+        return;
+    }
+    status(318);
+    setDataString(QString::asprintf("%06X", heldWord_->word));
+    padDataString(6);
+    step_ = 6;
+    requestWrite('D', dataString().toStdString());
+}
+
 // The user reads why the sensor could not be put back before the link changes hands (before
-// the program ends, when it is closing); the word stays held for a later try on this sensor.
+// the program ends, when it is closing); the word stays in the ledger, and the information
+// page puts it back once it reads this sensor again.
 void MagnetPositionPage::finishLeaving(int messageId) {
     restoreBound_.stop();
     phase_ = Phase::Idle;
@@ -304,7 +335,7 @@ void MagnetPositionPage::finishLeaving(int messageId) {
         setStatusText(QString());
         postStatusText();
         QString message = LanguageManager::instance().string(messageId);
-        if (messageId == 320)
+        if (messageId == 441)
             message = QString::fromStdString(TextFormat::format(message.toStdString(), {(long long)comm()->getPortNumber()}));
         prompter_.message(MainWindowMessages::mainWindowWidget(), message);
     }

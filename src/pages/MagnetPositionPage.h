@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "PutBackLedger.h"
 #include "SensorPage.h"
 
 class QPlainTextEdit;
@@ -19,13 +20,14 @@ class Prompter;
 // The live magnet position. Showing the page stores the continuous-output flag in the sensor,
 // restarts it streaming at 38400 baud and samples the stream three times a second; leaving
 // restarts it into set-up mode and writes its configuration word back as it was read. Both
-// run as timed sequences that say in the status bar what they are doing. The word put back is
-// the first one read from this sensor, kept through failed starts and refreshes, and it is
-// written only to the sensor it came from.
+// run as timed sequences that say in the status bar what they are doing. The word put back
+// never carries the flag: it is entered in the put-back ledger before the flag goes out, kept
+// there through failed starts, refreshes, a lost cable and the end of the program until it is
+// stored again, and it is written only to the sensor it came from (its 'F' and 'V').
 class MagnetPositionPage : public SensorPage {
     Q_OBJECT
 public:
-    explicit MagnetPositionPage(Prompter& prompter);
+    MagnetPositionPage(Prompter& prompter, PutBackLedger& putBacks);
 
     void getCurrentValues() override;
     void setNewValues() override;
@@ -58,12 +60,13 @@ private:
     // The configuration word to put back, and the sensor it was read from.
     struct HeldWord {
         int word = 0;
-        int port = 0;
-        std::string version;
+        PutBackLedger::Sensor sensor;
     };
 
     void showPosition();
     void holdWord(int word);
+    void writeFlag();
+    void putBackIfSameSensor(const std::string& factoryText);
     void startStep(int result);
     void startFailed();
     void beginStreaming();
@@ -72,6 +75,7 @@ private:
     void status(int stringId);
 
     Prompter& prompter_;
+    PutBackLedger& putBacks_;
     Phase phase_ = Phase::Idle;
     int step_ = 0;
     ColorableTextBox* positionBox_;
@@ -83,6 +87,7 @@ private:
     QTimer restoreBound_;
     QString lastPositionText_;
     std::optional<HeldWord> heldWord_;
+    PutBackLedger::Sensor shownSensor_;  // the sensor the page was shown with
     bool flagWritten_ = false;
     int resolution_ = 0;
     int restoreAttempts_ = 0;

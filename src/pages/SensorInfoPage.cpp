@@ -5,18 +5,30 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "LinkOwnership.h"
+#include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
+#include "contracts/Prompter.h"
+#include "core/comm/HexValue.h"
 #include "core/comm/SensorComm.h"
+#include "core/fields/FieldCatalogue.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano {
 
 namespace {
+constexpr int kContinuousOutput = 0x40000;  // flags bit 2 of the word 'D'
+// Steps after the read steps: the word written back, stored, and read again to show it.
+constexpr int kPutBackWrite = 20;
+constexpr int kPutBackStore = 21;
+constexpr int kPutBackCheck = 22;
+
 std::string catalogueText(int id) { return LanguageManager::instance().string(id).toStdString(); }
+std::string wordText(int word) { return TextFormat::printf("%06X", word); }
 }  // namespace
 
-SensorInfoPage::SensorInfoPage() {
+SensorInfoPage::SensorInfoPage(Prompter& prompter, PutBackLedger& putBacks) : prompter_(prompter), putBacks_(putBacks) {
     table_ = new QTableWidget(SensorInfoTable::kRows, 3, this);
     setControlId(table_, 1000);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,7 +98,19 @@ void SensorInfoPage::setNewValues() { stopSequence(); }
 
 void SensorInfoPage::onCommComplete(int result) {
     const std::string& order = SensorInfoTable::readOrder();
-    if (step_ >= static_cast<int>(order.size())) return;  // a completion after the table is complete
+    if (step_ >= kPutBackWrite) {
+        putBackStep(result);
+    } else if (step_ < static_cast<int>(order.size())) {
+        readStep(result);
+    } else {
+        return;  // a completion after the table is complete
+    }
+    setLinkLed(result);
+    postStatusText();
+}
+
+void SensorInfoPage::readStep(int result) {
+    const std::string& order = SensorInfoTable::readOrder();
     char field = order[static_cast<size_t>(step_)];
     if (result == 1) {
         replies_[field] = comm()->getReply();
@@ -100,20 +124,98 @@ void SensorInfoPage::onCommComplete(int result) {
         }
         ++step_;
         if (step_ >= static_cast<int>(order.size())) {
-            showStatus(126);
-            setBusyCursor(0);
-            stopSequence();
+            tableRead();
         } else {
             char next = order[static_cast<size_t>(step_)];
             pauseThen(100, [this, next] { requestRead(static_cast<uint8_t>(next)); });
         }
     } else {
-        setBusyCursor(0);
-        stopSequence();
-        setStatusText(123, {static_cast<long long>(static_cast<unsigned char>(field))});
+        endSequence(123, {static_cast<long long>(static_cast<unsigned char>(field))});
     }
-    setLinkLed(result);
+}
+
+void SensorInfoPage::endSequence(int stringId, std::vector<FormatArg> args) {
+    setBusyCursor(0);
+    stopSequence();
+    setStatusText(stringId, std::move(args));
+}
+
+// Only the magnet position page sets the continuous-output flag, and it takes it away again
+// when it is left: a word read with the flag is left from a put-back that did not happen. With
+// the flag stored the sensor streams positions after each start instead of answering.
+void SensorInfoPage::tableRead() {
+    int word = static_cast<int>(hexToValue(replies_['D']) & 0xFFFFFF);
+    sensor_ = PutBackLedger::Sensor{replies_['F'], comm()->getVersion()};
+    std::optional<int> pending = putBacks_.pendingWord(sensor_);
+    if (!(word & kContinuousOutput)) {
+        if (pending) putBacks_.forget(sensor_);  // put back meanwhile, by other means
+        endSequence(126);
+    } else if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) {
+        endSequence(447);
+    } else if (pending) {
+        putBack(*pending);  // the word the magnet position page read before it set the flag
+    } else {
+        setStatusText(445);
+        // Asked from an event of its own, not from inside the completion of the last read.
+        pauseThen(100, [this, word] { offerPutBack(word); });
+    }
+}
+
+void SensorInfoPage::offerPutBack(int word) {
+    setBusyCursor(0);  // the question takes input
+    int withoutFlag = word & ~kContinuousOutput;
+    unsigned long tenure = linkOwnership()->tenure();
+    Prompter::Answer answer = prompter_.yesNo(
+        MainWindowMessages::mainWindowWidget(),
+        LanguageManager::instance().format(CatalogueMessage(444, {wordText(word), wordText(withoutFlag)})));
+    // Meanwhile the link may have changed hands (a reconnect, another page): nothing is written then.
+    if (!sequenceRunning() || linkOwnership()->tenure() != tenure || linkOwnership()->holder() != this) return;
+    if (answer != Prompter::Yes) {
+        endSequence(445);
+        postStatusText();
+        return;
+    }
+    setBusyCursor(1);
+    putBack(withoutFlag);
     postStatusText();
+}
+
+void SensorInfoPage::putBack(int word) {
+    putBackWord_ = word;
+    step_ = kPutBackWrite;
+    setStatusText(442, {wordText(word)});
+    requestWrite('D', wordText(word));
+}
+
+// The ledger lets go of the word only once the sensor has stored it.
+void SensorInfoPage::putBackStep(int result) {
+    if (result != 1) {
+        endSequence(446);
+        return;
+    }
+    switch (step_) {
+    case kPutBackWrite:
+        pauseThen(250, [this] {
+            step_ = kPutBackStore;
+            commitParameters();
+        });
+        break;
+    case kPutBackStore:
+        putBacks_.forget(sensor_);
+        pauseThen(500, [this] {
+            step_ = kPutBackCheck;
+            requestRead('D');
+        });
+        break;
+    case kPutBackCheck:
+        replies_['D'] = comm()->getReply();
+        for (const auto& [row, text] : SensorInfoTable::decode('D', comm()->getReply(), catalogueText))
+            setValue(row, QString::fromStdString(text));
+        if (static_cast<int>(hexToValue(comm()->getReply()) & 0xFFFFFF) == putBackWord_) endSequence(443, {wordText(putBackWord_)});
+        else endSequence(446);
+        break;
+    default: break;
+    }
 }
 
 }  // namespace veltrano

@@ -3,18 +3,24 @@
 #include <map>
 #include <string>
 
+#include "PutBackLedger.h"
 #include "SensorPage.h"
 
 class QTableWidget;
 
 namespace veltrano {
 
+class Prompter;
+
 // The sensor's identity and configuration as a read-only table, read afresh each time the
-// page is shown: up to fourteen fields, one after the other, 100 ms apart.
+// page is shown: up to fourteen fields, one after the other, 100 ms apart. A configuration
+// word that still carries the continuous-output flag is put back here: at once when the
+// put-back ledger holds this sensor's word (the magnet position page could not put it back
+// itself), otherwise when the user agrees, without the flag.
 class SensorInfoPage : public SensorPage {
     Q_OBJECT
 public:
-    SensorInfoPage();
+    SensorInfoPage(Prompter& prompter, PutBackLedger& putBacks);
     void getCurrentValues() override;
     void setNewValues() override;
     void onCommComplete(int result) override;
@@ -29,6 +35,17 @@ private:
     void retranslateTable();
     void setValue(int row, const QString& text);
     void fitColumns();
+    void readStep(int result);
+    void tableRead();
+    void endSequence(int stringId, std::vector<FormatArg> args = {});
+    void offerPutBack(int word);
+    void putBack(int word);
+    void putBackStep(int result);
+
+    Prompter& prompter_;
+    PutBackLedger& putBacks_;
+    PutBackLedger::Sensor sensor_;  // the sensor the table shows
+    int putBackWord_ = 0;
 
     QTableWidget* table_;
     int step_ = 0;

@@ -134,8 +134,8 @@ bool Interleaver::startProgram() {
     prompter.onMessage = [this](const QString& text) {
         // In the language in use: the run switches languages too.
         auto& language = LanguageManager::instance();
-        if (text == language.string(306)) mayCarryFlag_[port()] = true;
-        if (text.startsWith(language.string(320).section(QLatin1Char('%'), 0, 0)))
+        if (text == language.string(440)) mayCarryFlag_[port()] = true;
+        if (text.startsWith(language.string(441).section(QLatin1Char('%'), 0, 0)))
             for (int each = 1; each <= 3; ++each) mayCarryFlag_[each] = true;
     };
     for (int each = 1; each <= 3; ++each) chosenD_[each] = {storedD(each)};

@@ -26,8 +26,10 @@ namespace {
 
 constexpr int kMagnetPage = 1;
 const QString kRestoreFailed =
-    "The sensor could not be returned to set-up mode. Its configuration word may still have the continuous output flag "
-    "set: restart the program, or check the sensor's connection and show this page again.";
+    "The sensor could not be returned to set-up mode, so its configuration word may still have the continuous output "
+    "flag stored. The program keeps the word to put back: check the sensor's cable. As soon as the program reaches this "
+    "sensor again (it reconnects by itself; choose Retry if it asks), the Sensor Information page puts the word back. If "
+    "the program is ended before that, this happens the next time it connects to this sensor.";
 
 // Two parts of the program that both want the sensor link, against the simulated sensor.
 class SharedLinkWindow : public PageWindow {
@@ -136,7 +138,10 @@ TEST_F(SharedLinkWindow, AVanishedPortWhileStreamingLetsEveryActionEnd) {
         case Action::OtherPage:
             ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->currentPage() == 0 && frame->tasksDone(); }));
             sensor->setFault(SimFault::None);
-            ASSERT_TRUE(waitForStatus("Done"));  // reconnected and re-established
+            // Reconnected and re-established: the information page puts the word back.
+            ASSERT_TRUE(waitForStatus("Done. The configuration word 000819 is stored in the sensor again, without the "
+                                      "continuous output flag."));
+            EXPECT_EQ(sensor->storedField('D'), "000819");
             break;
         case Action::PortChange:
             ASSERT_TRUE(waitForStatus("Done"));

@@ -94,14 +94,14 @@ TEST_F(StreamingWindow, ASensorLostWhileLeavingIsReportedPlainly) {
     sensor->setFault(SimFault::Silent);
     frame->selectPage(0);
     ASSERT_TRUE(AppInstallation::waitFor([&] { return !installation->prompter.shown.isEmpty(); }, 10000));
-    EXPECT_TRUE(installation->prompter.shown.last().startsWith("The sensor could not be returned to set-up mode."));
+    EXPECT_TRUE(installation->prompter.shown.last().startsWith("The sensor could not be returned to set-up mode,"));
     EXPECT_EQ(frame->currentPage(), 0);
 }
 
 TEST_F(StreamingWindow, AFailedFirstReadWritesNothingOnLeaving) {
     start(1);
     sensor->setFault(SimFault::Silent);
-    ASSERT_TRUE(runSequence([&] { frame->selectPage(kMagnetPage); }, "Unable to read sensor field D."));
+    ASSERT_TRUE(runSequence([&] { frame->selectPage(kMagnetPage); }, "Unable to read sensor field F."));
     sensor->setFault(SimFault::None);
     app->sensorComm().getLog()->clear();
     leaveToInformationPage();
