@@ -24,7 +24,6 @@ namespace {
 constexpr int kSamplePeriodMs = 333;
 constexpr int kRestoreAttempts = 3;
 constexpr long kRestoreBoundMs = 60000;  // far beyond three connect attempts
-constexpr int kContinuousOutput = 0x40000;  // flags bit 2 of the word 'D'
 // Steps beside the read, write and store steps 0 to 7: the sensor's factory text 'F' names it,
 // with its version, before the flag goes out (start) and before its word goes back (leave).
 constexpr int kReadFactoryText = 8;
@@ -142,7 +141,8 @@ void MagnetPositionPage::getCurrentValues() {
 // and without an entry the word goes back without the flag.
 void MagnetPositionPage::holdWord(int word) {
     int held = word;
-    if (word & kContinuousOutput) held = putBacks_.pendingWord(shownSensor_).value_or(word & ~kContinuousOutput);
+    constexpr int flag = FieldCatalogue::kContinuousOutputFlag;
+    if (word & flag) held = putBacks_.pendingWord(shownSensor_).value_or(word & ~flag);
     heldWord_ = HeldWord{held, shownSensor_};
     flagWritten_ = false;
 }
@@ -151,7 +151,7 @@ void MagnetPositionPage::holdWord(int word) {
 // the link from here on, the word is not lost.
 void MagnetPositionPage::writeFlag() {
     putBacks_.remember(heldWord_->sensor, heldWord_->word);
-    setDataString(QString::asprintf("%06X", heldWord_->word | kContinuousOutput));
+    setDataString(QString::asprintf("%06X", heldWord_->word | FieldCatalogue::kContinuousOutputFlag));
     padDataString(6);
     step_ = 1;
     status(313);

@@ -18,7 +18,6 @@
 namespace veltrano {
 
 namespace {
-constexpr int kContinuousOutput = 0x40000;  // flags bit 2 of the word 'D'
 // Steps after the read steps: the word written back, stored, and read again to show it.
 constexpr int kPutBackWrite = 20;
 constexpr int kPutBackStore = 21;
@@ -147,7 +146,7 @@ void SensorInfoPage::tableRead() {
     int word = static_cast<int>(hexToValue(replies_['D']) & 0xFFFFFF);
     sensor_ = PutBackLedger::Sensor{replies_['F'], comm()->getVersion()};
     std::optional<int> pending = putBacks_.pendingWord(sensor_);
-    if (!(word & kContinuousOutput)) {
+    if (!(word & FieldCatalogue::kContinuousOutputFlag)) {
         if (pending) putBacks_.forget(sensor_);  // put back meanwhile, by other means
         endSequence(126);
     } else if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) {
@@ -163,7 +162,7 @@ void SensorInfoPage::tableRead() {
 
 void SensorInfoPage::offerPutBack(int word) {
     setBusyCursor(0);  // the question takes input
-    int withoutFlag = word & ~kContinuousOutput;
+    int withoutFlag = word & ~FieldCatalogue::kContinuousOutputFlag;
     unsigned long tenure = linkOwnership()->tenure();
     Prompter::Answer answer = prompter_.yesNo(
         MainWindowMessages::mainWindowWidget(),
