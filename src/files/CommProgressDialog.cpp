@@ -157,8 +157,10 @@ void CommProgressDialog::stopEarly(const CatalogueMessage& failure) {
         if (written_.empty()) told.add(323);
         else told.add(322, {fields});
         prompter_.message(this, catalogue(told));
-    } else if (!failure.empty()) {
-        prompter_.message(this, catalogue(failure));
+    } else {
+        // The file is written only when complete: the user must not look for a part of it.
+        CatalogueMessage told = failure.empty() ? CatalogueMessage(432) : failure;
+        prompter_.message(this, catalogue(told.add(433)));
     }
     finish(Rejected);
 }

@@ -35,6 +35,9 @@ public:
     // Escape (or a close from outside) stops after the request under way.
     void reject() override;
     QProgressBar* progressBar() const { return progress_; }
+    int mode() const { return mode_; }
+    // The transfer has ended, complete or not.
+    bool finished() const { return finished_; }
     int stepCount() const { return stepCount_; }
     // The fields a restore has written so far, in order ("DAL"); none is stored unless it ended.
     const std::string& fieldsWritten() const { return written_; }

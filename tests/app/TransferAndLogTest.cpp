@@ -90,7 +90,8 @@ TEST_F(TransferWindow, AFailedBackupLeavesTheExistingFileIntact) {
     sensor->setFault(SimFault::Silent);
     installation->prompter.files = {file("keep.dat")};
     runCommand(ID_BACKUP_PARAMS);
-    EXPECT_EQ(installation->prompter.shown.last(), "Unable to read sensor field D.");
+    EXPECT_EQ(installation->prompter.shown.last(),
+              "Unable to read sensor field D.\nNo file was written; an existing file of that name is unchanged.");
     EXPECT_EQ(contentOf(file("keep.dat")), "precious\r\n");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"keep.dat"});  // no temporary left behind
     EXPECT_FALSE(frame->busy());
