@@ -187,7 +187,8 @@ void FactoryParamsPage::getCurrentValues() {
     requestRead(static_cast<uint8_t>(kReadOrder[0]));
 }
 
-void FactoryParamsPage::setNewValues() { stopSequence(); }
+// Leaving ends a read under way; an Apply goes on to its store first.
+void FactoryParamsPage::setNewValues() { leaveSequence(); }
 
 void FactoryParamsPage::decode(char field, const std::string& reply) {
     QString raw = QString::fromStdString(reply);
@@ -246,9 +247,13 @@ void FactoryParamsPage::onCommComplete(int result) {
         }
     } else if (mode_ == Writing) {
         char field = kWriteOrder[step_];
-        if (result != 1) {
+        if (!delivered(result)) {
             fail(170, field);
-        } else if (field == lastFieldToWrite()) {
+            setLinkLed(result);
+            return;
+        }
+        noteWritten(field);
+        if (field == lastFieldToWrite()) {
             mode_ = Storing;
             if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) finishSequence(303);
             else commitParameters();
@@ -256,6 +261,8 @@ void FactoryParamsPage::onCommComplete(int result) {
             ++step_;
             pauseThen(100, [this] { writeNext(); });
         }
+    } else if (!delivered(result)) {
+        fail(170, FieldCatalogue::storeCommand(comm()->getSensorType()));
     } else {
         finishSequence(126);
     }
@@ -267,11 +274,16 @@ char FactoryParamsPage::lastFieldToWrite() const {
     return type == 0 ? 'N' : type == 1 ? 'M' : 'O';
 }
 
+// The user reads that an Apply's change was not stored before the page counts as left, so
+// also before the program ends when it is closing.
 void FactoryParamsPage::fail(int stringId, char field) {
     setBusyCursor(0);
-    stopSequence();
     setStatusText(stringId, {static_cast<long long>(static_cast<unsigned char>(field))});
     postStatusText();
+    if (mode_ != Reading)
+        prompter_.message(MainWindowMessages::mainWindowWidget(),
+                          LanguageManager::instance().format(notStoredMessage(mode_ == Storing ? 0 : field)));
+    stopSequence();
 }
 
 void FactoryParamsPage::finishSequence(int statusId) {
@@ -340,7 +352,7 @@ void FactoryParamsPage::apply() {
         return;
     }
     if (!checkRows()) return;
-    startSequence();
+    startWriteSequence();
     setBusyCursor(1);
     step_ = 0;
     mode_ = Writing;

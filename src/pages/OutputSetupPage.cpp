@@ -218,8 +218,8 @@ void OutputSetupPage::getCurrentValues() {
     requestRead(static_cast<uint8_t>(kReadOrder[0]));
 }
 
-// Leaving ends a read or write under way; what a write had sent stays unstored.
-void OutputSetupPage::setNewValues() { stopSequence(); }
+// Leaving ends a read under way; an Apply goes on to its store first.
+void OutputSetupPage::setNewValues() { leaveSequence(); }
 
 void OutputSetupPage::readNext() {
     pauseThen(100, [this] { requestRead(static_cast<uint8_t>(kReadOrder[step_])); });
@@ -278,9 +278,10 @@ void OutputSetupPage::onCommComplete(int result) {
         }
     } else if (mode_ == Writing) {
         char field = kWriteOrder[step_];
-        if (result != 1) {
+        if (!delivered(result)) {
             fail(170, field);
         } else {
+            noteWritten(field);
             if (step_ == 3 && comm()->getSensorType() != 2) step_ = 5;
             ++step_;
             if (step_ < 5) {
@@ -298,17 +299,24 @@ void OutputSetupPage::onCommComplete(int result) {
                 else commitParameters();
             }
         }
+    } else if (!delivered(result)) {
+        fail(170, FieldCatalogue::storeCommand(comm()->getSensorType()));
     } else {
         finishSequence(126);
     }
     setLinkLed(result);
 }
 
+// The user reads that an Apply's change was not stored before the page counts as left, so
+// also before the program ends when it is closing.
 void OutputSetupPage::fail(int stringId, char field) {
     setBusyCursor(0);
-    stopSequence();
     setStatusText(stringId, {static_cast<long long>(static_cast<unsigned char>(field))});
     postStatusText();
+    if (mode_ != Reading)
+        prompter_.message(MainWindowMessages::mainWindowWidget(),
+                          LanguageManager::instance().format(notStoredMessage(mode_ == Storing ? 0 : field)));
+    stopSequence();
 }
 
 void OutputSetupPage::finishSequence(int statusId) {
@@ -407,7 +415,7 @@ void OutputSetupPage::apply() {
         offset_ = newOffset.millimetres;
         offsetEdited_ = true;
     }
-    startSequence();
+    startWriteSequence();
     setBusyCursor(1);
     showStatus(217);
     step_ = 0;

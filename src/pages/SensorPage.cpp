@@ -37,10 +37,45 @@ void SensorPage::startSequence() {
 void SensorPage::stopSequence() {
     ++sequence_;
     sequenceRunning_ = false;
+    writing_ = false;
     expected_ = 0;
     pause_.stop();
     afterPause_ = nullptr;
     if (busyPosted_) setBusyCursor(0);
+    if (leaveDeferred_) {
+        leaveDeferred_ = false;
+        emit leaveFinished();
+    }
+}
+
+void SensorPage::startWriteSequence() {
+    startSequence();
+    writing_ = true;
+    written_.clear();
+}
+
+void SensorPage::leaveSequence() {
+    if (writesUnstored()) {
+        leaveDeferred_ = true;
+        return;
+    }
+    stopSequence();
+}
+
+void SensorPage::abandonWrites() {
+    if (writesUnstored()) stopSequence();
+}
+
+bool SensorPage::delivered(int result) const { return result == 1 && comm_ && comm_->getCommError() == 0; }
+
+CatalogueMessage SensorPage::notStoredMessage(char failedField) const {
+    CatalogueMessage message = failedField ? CatalogueMessage(429, {(long long)static_cast<unsigned char>(failedField)})
+                                           : CatalogueMessage(430);
+    std::string fields;
+    for (char field : written_) fields += (fields.empty() ? "" : ", ") + std::string(1, field);
+    if (written_.empty()) message.add(323);
+    else message.add(431, {fields});
+    return message;
 }
 
 void SensorPage::send(std::function<RequestTicket(LinkOwnership&)> request) {

@@ -31,10 +31,15 @@ public:
     void setLinkOwnership(LinkOwnership* link) { link_ = link; }
     virtual void onCommComplete(int result);
     // A page that must put the sensor back before the link may change hands (after
-    // setNewValues) is leaving until it has; it then emits leaveFinished().
-    virtual bool leaving() const { return false; }
+    // setNewValues) is leaving until it has; it then emits leaveFinished(). So is a page whose
+    // write sequence was let run on to its store.
+    virtual bool leaving() const { return leaveDeferred_; }
     // A sequence runs: requests or pauses of it are still to come.
     bool sequenceRunning() const { return sequenceRunning_; }
+    // A write sequence (an Apply) runs: its change is not stored yet.
+    bool writesUnstored() const { return writing_ && sequenceRunning_; }
+    // Ends a write sequence that leaving let run on: nobody waits for its store any more.
+    void abandonWrites();
 
     SensorComm* comm() const { return comm_; }
     LinkOwnership* linkOwnership() const { return link_; }
@@ -65,6 +70,19 @@ protected:
     // The page's sequence: starting one ends the one before it.
     void startSequence();
     void stopSequence();
+    // A sequence that writes fields and ends with the store command: the fields written are
+    // kept for the report of a failure, and leaving the page lets it run to its end.
+    void startWriteSequence();
+    void noteWritten(char field) { written_ += field; }
+    // Leaving: a write sequence runs on to its store (the page is leaving until it ends);
+    // any other sequence ends now.
+    void leaveSequence();
+    // A write or the store command reached the sensor: a write completes even when the port
+    // has gone, and the link's error flag tells.
+    bool delivered(int result) const;
+    // Why the change is not stored: the field that failed (0 for the store command), and
+    // which fields were written without being stored.
+    CatalogueMessage notStoredMessage(char failedField) const;
     // Requests of the running sequence; each result comes to onCommComplete. A request made
     // while one of the page's earlier sequences is still out goes when that one has completed.
     void requestConnect();
@@ -86,6 +104,9 @@ private:
     QString dataString_;
     unsigned sequence_ = 0;
     bool sequenceRunning_ = false;
+    bool writing_ = false;
+    bool leaveDeferred_ = false;
+    std::string written_;
     RequestTicket expected_ = 0;
     QTimer pause_;
     std::function<void()> afterPause_;
