@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <cerrno>
@@ -453,18 +454,79 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     if (closeAllowed_) {
         closed_ = true;
         event->accept();
+        emit closeFinished();
         return;
     }
     event->ignore();  // the close sequence runs as a task, then closes the window
     requestExit();
 }
 
-// Closing goes ahead of anything still waiting: only the task under way finishes first.
-void MainFrame::requestExit() {
-    if (exitRequested_) return;
+// Closing goes ahead of anything still waiting: only the task under way finishes first (a
+// backup or restore), and the page on show leaves as on a page change (an Apply goes on to
+// its store, the magnet page puts its sensor back). A user who closes again meanwhile is
+// asked whether to wait; when nobody is there to ask, nothing waits for an answer.
+void MainFrame::requestExit(ExitOrigin origin) {
+    if (origin == ExitOrigin::Unattended && !unattended_) {
+        unattended_ = true;
+        prompter_.setUnattended(true);
+        closeOpenQuestions();
+    }
+    if (exitRequested_) {
+        if (origin == ExitOrigin::Window && !unattended_) askWhetherToWait();
+        return;
+    }
+    bool waits = !unfinishedWork().empty();
     tasks_.clear();
     queueTask(true, [this] { shutDownLink(); });
     exitRequested_ = true;
+    if (waits && !closed_) {
+        lastSupervisorMessage_ = 422;
+        statusBar_->setMessage(text(422));
+    }
+}
+
+void MainFrame::askWhetherToWait() {
+    bool applying = currentPage_ != -1 && pages_[static_cast<size_t>(currentPage_)]->writesUnstored();
+    if (askingToWait_ || closed_ || !(applying || (transfer_ && !transfer_->finished()))) return;
+    CatalogueMessage question(423);
+    addUnfinishedWork(question);
+    question.add(424);
+    askingToWait_ = true;
+    bool wait = prompter_.yesNo(this, LanguageManager::instance().format(question)) != Prompter::No;
+    askingToWait_ = false;
+    if (!wait && !unattended_) abandonWork();
+}
+
+// The user chose not to wait: the Apply or the transfer stops after its request under way,
+// unstored; the close then goes on as before.
+void MainFrame::abandonWork() {
+    sensorComm_->getLog()->append("Closing without waiting: the work under way is stopped");
+    if (transfer_) transfer_->reject();
+    if (currentPage_ != -1) pages_[static_cast<size_t>(currentPage_)]->abandonWrites();
+}
+
+// Nobody can answer: the questions and dialogs open now end as with Escape, except the
+// transfer dialog, which runs to its end.
+void MainFrame::closeOpenQuestions() {
+    QWidget* last = nullptr;
+    while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        if (dialog == last || qobject_cast<CommProgressDialog*>(dialog)) break;
+        last = dialog;
+        dialog->reject();
+    }
+}
+
+CatalogueMessage MainFrame::unfinishedWork() const {
+    CatalogueMessage undone;
+    addUnfinishedWork(undone);
+    return undone;
+}
+
+void MainFrame::addUnfinishedWork(CatalogueMessage& undone) const {
+    if (transfer_ && !transfer_->finished()) undone.add(transfer_->mode() == CommProgressDialog::Backup ? 426 : 427);
+    if (currentPage_ != -1 && pages_[static_cast<size_t>(currentPage_)]->writesUnstored()) undone.add(425);
+    for (SensorPage* page : pages_)
+        if (auto* magnet = qobject_cast<MagnetPositionPage*>(page); magnet && magnet->restorePending()) undone.add(428);
 }
 
 void MainFrame::shutDownLink() {
@@ -540,6 +602,7 @@ void MainFrame::transferParameters(const QString& path, int mode) {
     bool wroteFields = false;
     {
         CommProgressDialog transfer(this, &link_, path, mode, prompter_);
+        transfer_ = &transfer;
         link_.setHolder(&transfer);
         result = transfer.exec();
         wroteFields = !transfer.fieldsWritten().empty();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -18,7 +19,9 @@ class QPushButton;
 namespace veltrano {
 
 class BusyInputFilter;
+class CatalogueMessage;
 class CommHost;
+class CommProgressDialog;
 class PortOpener;
 class MainMenu;
 class Prompter;
@@ -48,6 +51,14 @@ public:
     void create();
     // Shows page `index`, once the page on show has left and the link is free.
     void selectPage(int index);
+    // Who asks the program to end: the user at the window (its close box, Exit, Ctrl+Q), or
+    // nobody who could answer a question (a signal, the desktop session's end).
+    enum class ExitOrigin { Window, Unattended };
+    // Every way of ending comes here: the work under way finishes, the page on show leaves,
+    // the sensor is switched off and the window closes.
+    void requestExit(ExitOrigin origin = ExitOrigin::Window);
+    // What ending the program now would leave undone, one part a line; empty when nothing.
+    CatalogueMessage unfinishedWork() const;
     // Where the Vexal dialog opens its own port, and its message host.
     void setVexalEnvironment(PortOpener* opener, CommHost* host) {
         vexalOpener_ = opener;
@@ -77,6 +88,10 @@ public:
     int reconnectCount() const { return reconnectCount_; }
     bool reconnectTimerOn() const { return reconnectTimerOn_ != 0; }
     bool manualPowerMode() const { return manualPowerMode_ == 1; }
+
+signals:
+    // The close sequence has ended and the window has closed.
+    void closeFinished();
 
 public slots:
     void onSetBusy(int on);
@@ -129,7 +144,10 @@ private:
     void showAbout();
     void switchLanguage(int code);
     void postClose();
-    void requestExit();
+    void askWhetherToWait();
+    void abandonWork();
+    void closeOpenQuestions();
+    void addUnfinishedWork(CatalogueMessage& undone) const;
     void shutDownLink();
     QString text(int id) const;
 
@@ -162,6 +180,9 @@ private:
     bool taskBusy_ = false;
     bool postedBusy_ = false;
     bool exitRequested_ = false;
+    bool unattended_ = false;
+    bool askingToWait_ = false;
+    QPointer<CommProgressDialog> transfer_;  // while a backup or restore runs
     bool shuttingDown_ = false;  // the page has left; no reconnect any more
     bool closeAllowed_ = false;
     bool closed_ = false;

@@ -26,6 +26,7 @@ MainMenu::MainMenu(QMenuBar* bar, bool enableVexal, Command command, SensorTypeS
                    {198, ID_SENSOR_CMD_Q}, {0, 0}, {251, ID_MANUAL_COMM}});
     addPopup(203, {{201, ID_HELP_CONTENTS}, {0, 0}, {202, ID_ABOUT}});
     QAction* exit = bar_->addAction(QString());
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     textIds_[exit] = 106;
     actions_[ID_EXIT] = exit;
     connect(exit, &QAction::triggered, this, [this] { command_(ID_EXIT); });

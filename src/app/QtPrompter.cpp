@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 #include "ComPortDialog.h"
 #include "FileDialogFolder.h"
@@ -16,13 +17,17 @@ QString caption() {
     return LanguageManager::instance().text(119).value_or(QStringLiteral("Veltrano"));
 }
 
-QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                QMessageBox::StandardButtons buttons) {
+}  // namespace
+
+QMessageBox::StandardButton QtPrompter::ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                            QMessageBox::StandardButtons buttons) {
+    if (unattended_) {
+        std::fprintf(stderr, "veltrano: %s\n", qPrintable(text));
+        return QMessageBox::NoButton;  // no Yes, OK or Retry: the cautious answer
+    }
     QMessageBox box(icon, caption(), text, buttons, parent ? parent : QApplication::activeWindow());
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
-
-}  // namespace
 
 void QtPrompter::message(QWidget* parent, const QString& text) {
     ask(parent, QMessageBox::Warning, text, QMessageBox::Ok);
@@ -49,6 +54,7 @@ Prompter::Answer QtPrompter::yesNo(QWidget* parent, const QString& text) {
 }
 
 std::optional<int> QtPrompter::choosePort(QWidget* parent, int preselected) {
+    if (unattended_) return std::nullopt;
     ComPortDialog dialog(parent, preselected);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedPort();
@@ -77,6 +83,7 @@ QStringList QtPrompter::nameFilters(const QString& catalogueFilter) {
 
 std::optional<QString> QtPrompter::chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                               const QString& defaultSuffix) {
+    if (unattended_) return std::nullopt;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(action == FileAction::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(action == FileAction::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

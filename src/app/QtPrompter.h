@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMessageBox>
+
 #include "contracts/Prompter.h"
 
 namespace veltrano {
@@ -15,8 +17,16 @@ public:
     std::optional<int> choosePort(QWidget* parent, int preselected) override;
     std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                       const QString& defaultSuffix) override;
+    void setUnattended(bool unattended) override { unattended_ = unattended; }
     // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" → "Text Files (*.txt)", "All Files (*)"
     static QStringList nameFilters(const QString& catalogueFilter);
+
+private:
+    // A box, or without anyone to answer its text on the error output and its escape answer.
+    QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons);
+
+    bool unattended_ = false;
 };
 
 }  // namespace veltrano

@@ -35,6 +35,7 @@ VeltranoApp::VeltranoApp(const QString& commandLine, Prompter& prompter, std::un
 }
 
 VeltranoApp::~VeltranoApp() {
+    exitRequests_.reset();
     delete mainFrame_.data();
     LanguageManager::instance().shutDown();
 }
@@ -64,6 +65,7 @@ bool VeltranoApp::initInstance() {
     mainFrame_ = new MainFrame(&sensorComm_, prompter_, pageFactory_);
     mainFrame_->setVexalEnvironment(opener_.get(), &host_);
     mainFrame_->create();
+    exitRequests_ = std::make_unique<ExitRequests>(mainFrame_.data(), sensorComm_.getLog());
     // Without a window manager (a kiosk, a remote session) "maximised" means nothing: start at screen size.
     if (QScreen* screen = QGuiApplication::primaryScreen()) mainFrame_->resize(screen->availableGeometry().size());
     mainFrame_->showMaximized();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AppCommHost.h"
+#include "ExitRequests.h"
 #include "MainFrame.h"
 #include "core/comm/SensorComm.h"
 #include "core/serial/PortOpener.h"
@@ -32,6 +33,10 @@ public:
 
     SensorComm& sensorComm() { return sensorComm_; }
     MainFrame* mainFrame() const { return mainFrame_.data(); }
+    // The signals and the session's end that close the window as its own close does.
+    ExitRequests* exitRequests() const { return exitRequests_.get(); }
+    // The program's exit status after its event loop ended with `loopStatus`.
+    int exitStatus(int loopStatus) const { return exitRequests_ ? exitRequests_->exitStatus(loopStatus) : loopStatus; }
     const QString& installPath() const { return installPath_; }
     bool saveComPort() const { return saveComPort_; }
     int languageCode() const { return languageCode_; }
@@ -50,6 +55,7 @@ private:
     AppCommHost host_;
     SensorComm sensorComm_;
     QPointer<MainFrame> mainFrame_;
+    std::unique_ptr<ExitRequests> exitRequests_;
 };
 
 }  // namespace veltrano

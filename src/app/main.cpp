@@ -26,6 +26,10 @@ Sets up a magnetostrictive position sensor with an SSI output over its RS-232 se
 
 Qt's own options (for example -platform offscreen) are taken too.
 
+SIGTERM, SIGINT and SIGHUP end the program as closing its window does: the work under way
+finishes and the sensor is left in order first. A second signal ends it at once and says
+what it left undone. After a signal the exit status is 128 plus its number.
+
 Files:
   PREFIX/etc/veltrano/veltrano.ini (/etc/veltrano/veltrano.ini when PREFIX is /usr)
                         the installation's settings: install path, feature flags,
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
     opener->setSimulatedPowerByHand(manualPowerMode());
     veltrano::VeltranoApp app(arguments.join(' '), prompter, std::move(opener));
     int status = 0;
-    if (app.initInstance() && app.mainFrame()) status = QApplication::exec();
+    if (app.initInstance() && app.mainFrame()) status = app.exitStatus(QApplication::exec());
     app.exitInstance();
     return status;
 }

@@ -27,6 +27,10 @@ public:
     enum class FileAction { Open, Save };
     virtual std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                               const QString& defaultSuffix) = 0;
+
+    // Nobody is at the screen to answer (the program ends on a signal or with the desktop
+    // session): messages go to the error output, and questions take their cautious answer.
+    virtual void setUnattended(bool) {}
 };
 
 }  // namespace veltrano
