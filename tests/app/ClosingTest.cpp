@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fstream>
+
+#include "PageWindow.h"
+#include "app/CommandIds.h"
+#include "app/ExitRequests.h"
+#include "core/files/BackupFile.h"
+#include "files/CommProgressDialog.h"
+#include "pages/FactoryParamsPage.h"
+#include "pages/MagnetPositionPage.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kMagnetPage = 1;
+constexpr int kFactoryPage = 4;
+
+// What runs when the program is asked to end.
+enum class Work { Apply, FactoryApply, Backup, Restore, MagnetStart, Streaming };
+// How it is asked: the window's close box, the Exit command, a signal, the desktop session's
+// end, and a quit of the application that bypassed the window.
+enum class Origin { TitleBar, ExitCommand, Sigterm, Sigint, Sighup, Logout, Quit };
+
+const char* name(Work work) {
+    const char* names[] = {"Apply", "FactoryApply", "Backup", "Restore", "MagnetStart", "Streaming"};
+    return names[static_cast<int>(work)];
+}
+const char* name(Origin origin) {
+    const char* names[] = {"TitleBar", "ExitCommand", "Sigterm", "Sigint", "Sighup", "Logout", "Quit"};
+    return names[static_cast<int>(origin)];
+}
+
+// Runs `act` on the dialog of type T when it shows, before its work starts.
+template <typename T>
+class OnShow : public QObject {
+public:
+    explicit OnShow(std::function<void(T*)> act) : act_(std::move(act)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<T*>(watched)) act_(dialog);
+        return false;
+    }
+
+private:
+    std::function<void(T*)> act_;
+};
+
+const std::map<char, std::string> kRestoreFile = {{'D', "020819"}, {'A', "00000005"}, {'L', "P21000"},
+                                                  {'U', "283000"}, {'S', "046C00"},   {'P', "0000B410"},
+                                                  {'Z', "06A932"}, {'N', "0007D0"},   {'M', "06A90C"},
+                                                  {'J', "000001"}, {'K', "000001"},   {'O', "0003E8"}};
+
+class ClosingWindow : public PageWindow {
+protected:
+    MagnetPositionPage* magnetPage() { return static_cast<MagnetPositionPage*>(frame->page(kMagnetPage)); }
+    FactoryParamsPage* factoryPage() { return static_cast<FactoryParamsPage*>(frame->page(kFactoryPage)); }
+    QString file(const char* name) { return folder.filePath(QString::fromLatin1(name)); }
+
+    void ask(Origin origin) {
+        switch (origin) {
+        case Origin::TitleBar: frame->close(); break;
+        case Origin::ExitCommand: frame->onCommand(ID_EXIT); break;
+        case Origin::Sigterm: std::raise(SIGTERM); break;
+        case Origin::Sigint: std::raise(SIGINT); break;
+        case Origin::Sighup: std::raise(SIGHUP); break;
+        case Origin::Logout: app->exitRequests()->onSessionEnding(); break;
+        case Origin::Quit: app->exitRequests()->onQuitting(); break;
+        }
+    }
+
+    // A change on the output page (the output code: D 020819) or the factory page (P 0000B411),
+    // applied: when this returns, its first write is out.
+    void startApply(Work work) {
+        if (work == Work::Apply) {
+            ASSERT_TRUE(runSequence([&] { frame->selectPage(kOutputPage); }));
+            selectComboItemByData(outputPage()->outputCodeChoice(), 1);
+            outputPage()->apply();
+            return;
+        }
+        ASSERT_TRUE(runSequence([&] { frame->selectPage(kFactoryPage); }));
+        factoryPage()->clickCell(5, 1);
+        factoryPage()->editor()->setText("0000B411");
+        factoryPage()->clickCell(-1, -1);
+        factoryPage()->apply();
+    }
+
+    // Starts `work` and asks the program to end while it runs.
+    void runAndAsk(Work work, Origin origin) {
+        switch (work) {
+        case Work::Apply:
+        case Work::FactoryApply:
+            startApply(work);
+            ask(origin);
+            break;
+        case Work::Backup:
+        case Work::Restore: {
+            bool backup = work == Work::Backup;
+            if (!backup) {
+                std::map<unsigned char, std::string> values;
+                for (const auto& [id, value] : kRestoreFile) values[static_cast<unsigned char>(id)] = value;
+                std::ofstream(file("r.dat").toStdString(), std::ios::binary) << BackupFile::format(values);
+            }
+            installation->prompter.files = {file(backup ? "b.dat" : "r.dat")};
+            OnShow<CommProgressDialog> halfway([&](CommProgressDialog* transfer) {
+                QObject::connect(transfer->progressBar(), &QProgressBar::valueChanged, [&, asked = false](int done) mutable {
+                    if (done < 4 || asked) return;
+                    asked = true;
+                    ask(origin);
+                });
+            });
+            frame->onCommand(backup ? ID_BACKUP_PARAMS : ID_RESTORE_PARAMS);
+            ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));
+            break;
+        }
+        case Work::MagnetStart:
+            frame->selectPage(kMagnetPage);
+            ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->step() == 2; }));  // storing the flag
+            ask(origin);
+            break;
+        case Work::Streaming:
+            frame->selectPage(kMagnetPage);
+            ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->streaming() && !frame->busy(); }, 10000));
+            ask(origin);
+            break;
+        }
+    }
+
+    // What the sensor must hold once the program has ended.
+    void expectStored(Work work, const std::map<char, std::string>& before) {
+        std::map<char, std::string> expected = before;
+        switch (work) {
+        case Work::Apply: expected['D'] = "020819"; break;
+        case Work::FactoryApply: expected['P'] = "0000B411"; break;
+        case Work::Restore:
+            for (const auto& [id, value] : kRestoreFile) expected[id] = value;
+            break;
+        case Work::Backup: {  // the whole file, with what the sensor holds
+            std::map<unsigned char, std::string> saved;
+            int error = 0;
+            ASSERT_EQ(BackupFile::read(file("b.dat").toStdString(), &saved, &error), BackupFile::ReadResult::Ok);
+            EXPECT_EQ(saved.size(), kRestoreFile.size());
+            for (const auto& [id, value] : saved) EXPECT_EQ(value, before.at(static_cast<char>(id))) << id;
+            break;
+        }
+        case Work::MagnetStart:
+        case Work::Streaming: break;  // the configuration word as it was: no continuous-output flag
+        }
+        EXPECT_EQ(sensor->storedFields(), expected);
+        EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::Off);  // switched off last
+    }
+
+    QTemporaryDir folder;
+};
+
+}  // namespace
+
+// Every way of asking the program to end lets the work under way finish and the page on show
+// leave, and only then ends: the sensor holds what the work stored, without the flag.
+TEST_F(ClosingWindow, EveryWayOfEndingLetsTheWorkFinishAndLeavesTheSensorInOrder) {
+    struct Case {
+        Work work;
+        Origin origin;
+    };
+    std::vector<Case> cases;
+    for (Work work : {Work::Apply, Work::FactoryApply, Work::Backup, Work::Restore, Work::MagnetStart, Work::Streaming})
+        for (Origin origin : {Origin::TitleBar, Origin::ExitCommand, Origin::Sigterm, Origin::Logout, Origin::Quit})
+            // A quit that bypassed the window comes only after the event loop, never from inside a dialog.
+            if (!(origin == Origin::Quit && (work == Work::Backup || work == Work::Restore))) cases.push_back({work, origin});
+    cases.push_back({Work::Streaming, Origin::Sigint});
+    cases.push_back({Work::Streaming, Origin::Sighup});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.work)) + " / " + name(c.origin));
+        start(1);
+        auto before = sensor->storedFields();
+        runAndAsk(c.work, c.origin);
+        bool closed = AppInstallation::waitFor([&] { return frame->closed(); }, 20000);
+        EXPECT_TRUE(closed);
+        if (!closed) continue;
+        expectStored(c.work, before);
+        bool bySignal = c.origin == Origin::Sigterm || c.origin == Origin::Sigint || c.origin == Origin::Sighup;
+        int signal = c.origin == Origin::Sigterm ? SIGTERM : c.origin == Origin::Sigint ? SIGINT : SIGHUP;
+        EXPECT_EQ(app->exitRequests()->exitStatus(0), bySignal ? 128 + signal : 0);
+    }
+}
+
+// A second close while the work still runs asks; waiting lets it finish, not waiting ends it
+// unstored, and either way the program then ends.
+TEST_F(ClosingWindow, ASecondCloseAsksWhetherToWait) {
+    for (Prompter::Answer answer : {Prompter::Yes, Prompter::No}) {
+        start(1);
+        installation->prompter.answers = {answer};
+        startApply(Work::Apply);
+        frame->close();
+        frame->close();
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));
+        EXPECT_EQ(installation->prompter.shown.filter("The work under way has not finished yet.").size(), 1);
+        EXPECT_EQ(sensor->storedField('D'), answer == Prompter::Yes ? "020819" : "000819");
+    }
+}
+
+// A second signal ends at once and names what it leaves undone.
+TEST_F(ClosingWindow, ASecondSignalEndsAtOnceAndSaysWhatIsLeftUndone) {
+    start(1);
+    int endedWith = 0;
+    app->exitRequests()->setEnder([&](int status) { endedWith = status; });
+    frame->selectPage(kMagnetPage);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->streaming() && !frame->busy(); }, 10000));
+    std::raise(SIGTERM);
+    std::raise(SIGTERM);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return endedWith != 0; }));
+    EXPECT_EQ(endedWith, 128 + SIGTERM);
+    std::string said = app->sensorComm().getLog()->lines().back();
+    EXPECT_EQ(said.rfind("Ended by signal 15 before the work under way had finished.", 0), 0u) << said;
+    EXPECT_NE(said.find("continuous output flag"), std::string::npos) << said;
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));  // the test's ender did not end it
+}
+
+// An Apply that the cable cuts short says that its change was not stored; the sensor holds
+// its old values.
+TEST_F(ClosingWindow, AnApplyCutShortByAnUnplugSaysTheChangeWasNotStored) {
+    for (Work work : {Work::Apply, Work::FactoryApply}) {
+        SCOPED_TRACE(name(work));
+        start(1);
+        auto before = sensor->storedFields();
+        installation->prompter.answers = std::deque<Prompter::Answer>(20, Prompter::Retry);
+        startApply(work);
+        sensor->setFault(SimFault::Vanish);
+        auto told = [&] { return installation->prompter.shown.filter("The changes were not stored").size() == 1; };
+        ASSERT_TRUE(AppInstallation::waitFor(told, 10000));
+        QString message = installation->prompter.shown.filter("The changes were not stored").first();
+        EXPECT_TRUE(message.contains("Written but not stored: ") || message.contains("No field was written"))
+            << message.toStdString();
+        EXPECT_EQ(sensor->storedFields(), before);
+        sensor->setFault(SimFault::None);
+        ASSERT_TRUE(waitForStatus("Done"));  // reconnected
+    }
+}
+
+// A backup that stops early, by Escape or by a read that fails, says that no file was written.
+TEST_F(ClosingWindow, AStoppedBackupSaysNoFileWasWritten) {
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "silent sensor");
+        start(1);
+        installation->prompter.files = {file("stopped.dat")};
+        OnShow<CommProgressDialog> stop([&](CommProgressDialog* transfer) {
+            QObject::connect(transfer->progressBar(), &QProgressBar::valueChanged, [&, transfer](int done) {
+                if (done != 2) return;
+                if (!escape) {
+                    sensor->setFault(SimFault::Silent);
+                    return;
+                }
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(transfer, &key);
+            });
+        });
+        frame->onCommand(ID_BACKUP_PARAMS);
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->tasksDone() && !QApplication::activeModalWidget(); }));
+        sensor->setFault(SimFault::None);
+        EXPECT_FALSE(QFile::exists(file("stopped.dat")));
+        EXPECT_TRUE(installation->prompter.shown.last().endsWith(
+            "No file was written; an existing file of that name is unchanged."))
+            << installation->prompter.shown.last().toStdString();
+    }
+}
+
+}  // namespace veltrano
