@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +21,7 @@ void onSignal(int) { g_stop = 1; }
 
 const char* kUsage =
     "Usage: veltrano-sim [--type 0|1|2 | --vexal NODE] [--wire-time] [--fault NAME] [--link PATH]\n"
+    "                    [--report-stored]\n"
     "\n"
     "Serves a simulated sensor on a pseudo-terminal and prints the device path to open,\n"
     "for example with: veltrano-cli --port /dev/pts/N read V D\n"
@@ -33,6 +35,8 @@ const char* kUsage =
     "                 unplug-after-frames:N: the cable comes out after N set-up frames;\n"
     "                 the program then prints the fields the sensor stored and ends\n"
     "  --link PATH    also make PATH a symbolic link to the device\n"
+    "  --report-stored  print the sensor's stored fields at the start and whenever a store\n"
+    "                 command changes them: \"stored A=00000002 D=000819 ...\"\n"
     "  --version      show the program's version\n"
     "Ends on Ctrl-C or SIGTERM.\n";
 
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
     int vexalNode = 0;
     SimFault fault = SimFault::None;
     int faultCount = -1;
+    bool reportStored = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -81,6 +86,8 @@ int main(int argc, char** argv) {
             options.wireTime = true;
         } else if (arg == "--fault" && hasValue && parseFault(argv[i + 1], &fault, &faultCount)) {
             ++i;
+        } else if (arg == "--report-stored") {
+            reportStored = true;
         } else if (arg == "--link" && hasValue) {
             link = argv[++i];
         } else if (arg == "--version") {
@@ -110,8 +117,16 @@ int main(int argc, char** argv) {
     std::cout << server.devicePath() << std::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_stop && !(fault == SimFault::UnplugAfterFrames && sensor.vanished()))
+    std::map<char, std::string> reported;
+    for (bool first = true; !g_stop && !(fault == SimFault::UnplugAfterFrames && sensor.vanished()); first = false) {
+        if (reportStored && !vexalNode && (first || sensor.storedFields() != reported)) {
+            reported = sensor.storedFields();
+            std::cout << "stored";
+            for (const auto& [id, value] : reported) std::cout << ' ' << id << '=' << value;
+            std::cout << std::endl;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     server.stop();
     if (!g_stop) printStoredFields(sensor);
     if (!link.empty()) ::unlink(link.c_str());
