@@ -224,20 +224,35 @@ TEST_F(ClosingWindow, ASecondSignalEndsAtOnceAndSaysWhatIsLeftUndone) {
     ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));  // the test's ender did not end it
 }
 
-// An Apply that the cable cuts short says that its change was not stored; the sensor holds
-// its old values.
+// An Apply that the cable cuts short, during its writes or as its store command goes, says
+// that its change was not stored and which fields reached the sensor; the sensor holds its
+// old values.
 TEST_F(ClosingWindow, AnApplyCutShortByAnUnplugSaysTheChangeWasNotStored) {
-    for (Work work : {Work::Apply, Work::FactoryApply}) {
-        SCOPED_TRACE(name(work));
+    struct Case {
+        Work work;
+        SimFault fault;
+        const char* told;
+        const char* written;  // the fields named as written, or "" when that depends on timing
+    } cases[] = {
+        {Work::Apply, SimFault::Vanish, "The changes were not stored: field ", ""},
+        {Work::FactoryApply, SimFault::Vanish, "The changes were not stored: field ", ""},
+        {Work::Apply, SimFault::UnplugOnStore, "The changes may not be stored", "Written but not stored: D, A, S, N, K."},
+        {Work::FactoryApply, SimFault::UnplugOnStore, "The changes may not be stored",
+         "Written but not stored: F, L, U, S, Z, P, D, N, M, J, O."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.work)) + (c.fault == SimFault::Vanish ? " / during the writes" : " / on the store"));
         start(1);
         auto before = sensor->storedFields();
         installation->prompter.answers = std::deque<Prompter::Answer>(20, Prompter::Retry);
-        startApply(work);
-        sensor->setFault(SimFault::Vanish);
-        auto told = [&] { return installation->prompter.shown.filter("The changes were not stored").size() == 1; };
+        if (c.fault == SimFault::UnplugOnStore) sensor->setFault(c.fault);
+        startApply(c.work);
+        if (c.fault == SimFault::Vanish) sensor->setFault(c.fault);
+        auto told = [&] { return installation->prompter.shown.filter(c.told).size() == 1; };
         ASSERT_TRUE(AppInstallation::waitFor(told, 10000));
-        QString message = installation->prompter.shown.filter("The changes were not stored").first();
-        EXPECT_TRUE(message.contains("Written but not stored: ") || message.contains("No field was written"))
+        QString message = installation->prompter.shown.filter(c.told).first();
+        if (*c.written) EXPECT_TRUE(message.contains(c.written)) << message.toStdString();
+        else EXPECT_TRUE(message.contains("Written but not stored: ") || message.contains("No field was written"))
             << message.toStdString();
         EXPECT_EQ(sensor->storedFields(), before);
         sensor->setFault(SimFault::None);
