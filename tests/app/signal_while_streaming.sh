@@ -54,7 +54,14 @@ start_streaming() {
 
 # Ends the program with the signals given, then the simulator; the program's status in $status.
 end_with() {
-  for signal in "$@"; do kill -"$signal" "$pid"; done
+  # Signals sent together may reach the program as one: the second follows a moment later,
+  # well inside the put-back (which pauses 200 ms at this time scale before it reconnects).
+  local first=1
+  for signal in "$@"; do
+    [ "$first" -eq 1 ] || sleep 0.05
+    first=0
+    kill -"$signal" "$pid"
+  done
   status=0
   wait "$pid" || status=$?
   kill -TERM "$simpid"
