@@ -249,7 +249,9 @@ TEST_F(ClosingWindow, AnApplyCutShortByAnUnplugSaysTheChangeWasNotStored) {
         startApply(c.work);
         if (c.fault == SimFault::Vanish) sensor->setFault(c.fault);
         auto told = [&] { return installation->prompter.shown.filter(c.told).size() == 1; };
-        ASSERT_TRUE(AppInstallation::waitFor(told, 10000));
+        bool said = AppInstallation::waitFor(told, 10000);
+        EXPECT_TRUE(said);
+        if (!said) continue;
         QString message = installation->prompter.shown.filter(c.told).first();
         if (*c.written) EXPECT_TRUE(message.contains(c.written)) << message.toStdString();
         else EXPECT_TRUE(message.contains("Written but not stored: ") || message.contains("No field was written"))
