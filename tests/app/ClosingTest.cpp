@@ -30,6 +30,22 @@ enum class Work { Apply, FactoryApply, Backup, Restore, MagnetStart, Streaming }
 // end, and a quit of the application that bypassed the window.
 enum class Origin { TitleBar, ExitCommand, Sigterm, Sigint, Sighup, Logout, Quit };
 
+// The signal an origin raises, 0 for the others. The window program has no console on Windows,
+// so no signal reaches it there: those origins are POSIX only.
+int signalOf(Origin origin) {
+#ifdef _WIN32
+    (void)origin;
+    return 0;
+#else
+    switch (origin) {
+    case Origin::Sigterm: return SIGTERM;
+    case Origin::Sigint: return SIGINT;
+    case Origin::Sighup: return SIGHUP;
+    default: return 0;
+    }
+#endif
+}
+
 const char* name(Work work) {
     const char* names[] = {"Apply", "FactoryApply", "Backup", "Restore", "MagnetStart", "Streaming"};
     return names[static_cast<int>(work)];
@@ -69,9 +85,9 @@ protected:
         switch (origin) {
         case Origin::TitleBar: frame->close(); break;
         case Origin::ExitCommand: frame->onCommand(ID_EXIT); break;
-        case Origin::Sigterm: std::raise(SIGTERM); break;
-        case Origin::Sigint: std::raise(SIGINT); break;
-        case Origin::Sighup: std::raise(SIGHUP); break;
+        case Origin::Sigterm:
+        case Origin::Sigint:
+        case Origin::Sighup: std::raise(signalOf(origin)); break;
         case Origin::Logout: app->exitRequests()->onSessionEnding(); break;
         case Origin::Quit: app->exitRequests()->onQuitting(); break;
         }
@@ -177,6 +193,9 @@ TEST_F(ClosingWindow, EveryWayOfEndingLetsTheWorkFinishAndLeavesTheSensorInOrder
             if (!(origin == Origin::Quit && (work == Work::Backup || work == Work::Restore))) cases.push_back({work, origin});
     cases.push_back({Work::Streaming, Origin::Sigint});
     cases.push_back({Work::Streaming, Origin::Sighup});
+#ifdef _WIN32
+    std::erase_if(cases, [](const Case& c) { return signalOf(c.origin) != 0; });
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(name(c.work)) + " / " + name(c.origin));
         start(1);
@@ -186,9 +205,8 @@ TEST_F(ClosingWindow, EveryWayOfEndingLetsTheWorkFinishAndLeavesTheSensorInOrder
         EXPECT_TRUE(closed);
         if (!closed) continue;
         expectStored(c.work, before);
-        bool bySignal = c.origin == Origin::Sigterm || c.origin == Origin::Sigint || c.origin == Origin::Sighup;
-        int signal = c.origin == Origin::Sigterm ? SIGTERM : c.origin == Origin::Sigint ? SIGINT : SIGHUP;
-        EXPECT_EQ(app->exitRequests()->exitStatus(0), bySignal ? 128 + signal : 0);
+        int signal = signalOf(c.origin);
+        EXPECT_EQ(app->exitRequests()->exitStatus(0), signal ? 128 + signal : 0);
     }
 }
 
@@ -207,6 +225,7 @@ TEST_F(ClosingWindow, ASecondCloseAsksWhetherToWait) {
     }
 }
 
+#ifndef _WIN32
 // A second signal ends at once and names what it leaves undone.
 TEST_F(ClosingWindow, ASecondSignalEndsAtOnceAndSaysWhatIsLeftUndone) {
     start(1);
@@ -223,6 +242,7 @@ TEST_F(ClosingWindow, ASecondSignalEndsAtOnceAndSaysWhatIsLeftUndone) {
     EXPECT_NE(said.find("continuous output flag"), std::string::npos) << said;
     ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));  // the test's ender did not end it
 }
+#endif
 
 // An Apply that the cable cuts short, during its writes or as its store command goes, says
 // that its change was not stored and which fields reached the sensor; the sensor holds its
