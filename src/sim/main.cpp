@@ -33,7 +33,7 @@ const char* kUsage =
     "  --wire-time    bytes take 10 bit times at the link speed\n"
     "  --fault NAME   silent, garbage, drop-byte, extra-byte, slow or vanish, or\n"
     "                 unplug-after-frames:N: the cable comes out after N set-up frames;\n"
-    "                 the program then prints the fields the sensor stored and ends\n"
+    "                 it then prints \"cable out\" and the fields the sensor stored, and ends\n"
     "  --link PATH    also make PATH a symbolic link to the device\n"
     "  --report-stored  print the sensor's stored fields at the start and whenever a store\n"
     "                 command changes them: \"stored A=00000002 D=000819 ...\"\n"
@@ -56,10 +56,10 @@ bool parseFault(const std::string& text, veltrano::SimFault* fault, int* count) 
     return true;
 }
 
-// What the sensor will come up with at its next power-up, for a look after the cable came out.
-void printStoredFields(const veltrano::SimulatedSensor& sensor) {
-    std::cout << "cable out; stored:";
-    for (const auto& [field, value] : sensor.storedFields()) std::cout << " " << field << "=" << value;
+// What the sensor will come up with at its next power-up: "stored A=00000002 D=000819 ...".
+void printStoredFields(const std::map<char, std::string>& stored) {
+    std::cout << "stored";
+    for (const auto& [field, value] : stored) std::cout << ' ' << field << '=' << value;
     std::cout << std::endl;
 }
 
@@ -121,14 +121,15 @@ int main(int argc, char** argv) {
     for (bool first = true; !g_stop && !(fault == SimFault::UnplugAfterFrames && sensor.vanished()); first = false) {
         if (reportStored && !vexalNode && (first || sensor.storedFields() != reported)) {
             reported = sensor.storedFields();
-            std::cout << "stored";
-            for (const auto& [id, value] : reported) std::cout << ' ' << id << '=' << value;
-            std::cout << std::endl;
+            printStoredFields(reported);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     server.stop();
-    if (!g_stop) printStoredFields(sensor);
+    if (!g_stop) {  // the cable came out
+        std::cout << "cable out" << std::endl;
+        printStoredFields(sensor.storedFields());
+    }
     if (!link.empty()) ::unlink(link.c_str());
     return 0;
 }

@@ -69,6 +69,6 @@ if [ ${#link[@]} -eq 0 ]; then
   [ "$status" -eq 7 ] || { echo "a store that never arrived gave status $status"; cat "$out/write"; exit 1; }
   ! grep -q "^stored" "$out/write" || { echo "a store that never arrived was reported"; exit 1; }
   wait "$simpid"
-  grep -q "cable out; stored: A=00000002 " "$out/path" || { echo "the simulator stored what it never kept:"; cat "$out/path"; exit 1; }
+  grep -q "^stored A=00000002 " "$out/path" || { echo "the simulator stored what it never kept:"; cat "$out/path"; exit 1; }
 fi
 echo "1 passed, 0 failed"
