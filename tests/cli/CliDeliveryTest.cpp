@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -45,21 +46,8 @@ StoredRun runAndLookAtTheSensor(const std::vector<std::string>& args) {
 
 // A backup of a type-2 sensor in which every field differs from the factory's.
 BackupFile::Values changedType2Values() {
-    BackupFile::Values values;
-    for (const auto& [field, value] : SensorFactoryValues::forType(2)) values[static_cast<unsigned char>(field)] = value;
-    values['D'] = "020819";
-    values['A'] = "00000005";
-    values['L'] = "P21000";
-    values['U'] = "00002900";
-    values['S'] = "000102";
-    values['P'] = "00123456";
-    values['Z'] = "0FAA40";
-    values['N'] = "FFFE70";
-    values['M'] = "0FAA11";
-    values['J'] = "000002";
-    values['K'] = "000003";
-    values['O'] = "0004B0";
-    return values;
+    return {{'D', "020819"},   {'A', "00000005"}, {'L', "P21000"}, {'U', "00002900"}, {'S', "000102"}, {'P', "00123456"},
+            {'Z', "0FAA40"},   {'N', "FFFE70"},   {'M', "0FAA11"}, {'J', "000002"},   {'K', "000003"}, {'O', "0004B0"}};
 }
 
 std::string unplugAfter(int frames) { return "unplug-after-frames:" + std::to_string(frames); }
@@ -174,52 +162,64 @@ TEST(CliDelivery, ALogIsReplacedOnlyByALog) {
 }
 
 #ifndef _WIN32
+namespace {
+
+// A type-2 sensor on a pseudo-terminal, through the termios layer. A pseudo-terminal has no RTS,
+// so the sensor is powered all along; it has already taken in `frames` (a wake-up leaves it awake).
+class SensorOnPty {
+public:
+    explicit SensorOnPty(const std::string& frames = std::string()) {
+        sensor.receive(reinterpret_cast<const uint8_t*>(frames.data()), frames.size(), 4800);
+    }
+    // Runs the command line on the sensor's device; `meanwhile` runs beside it.
+    StoredRun run(std::vector<std::string> args, const std::function<void()>& meanwhile = nullptr) {
+        int error = 0;
+        EXPECT_TRUE(server.start(&error)) << error;
+        args.insert(args.begin(), {"--port", server.devicePath()});
+        std::string parseError;
+        auto options = CliOptionParser::parse(args, &parseError);
+        EXPECT_TRUE(options) << parseError;
+        if (!options) return {kExitUsage, "", parseError, {}};
+        std::ostringstream out, err;
+        std::thread beside([&] {
+            if (meanwhile) meanwhile();
+        });
+        int status = CliSession(*options, out, err).run();
+        beside.join();
+        return {status, out.str(), err.str(), sensor.storedFields()};
+    }
+
+    SimulatedSensor sensor{SimulatedSensor::Options{2, false, true}};
+    PtyDeviceServer server{sensor};
+};
+
+}  // namespace
+
 // The answer came, then the cable went while the exchange waited for more: the answer is shown.
 TEST(CliDelivery, ARawExchangeShowsWhatCameBackBeforeThePortFailed) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
-    SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
-    const uint8_t wakeUp[] = {'P', 'R', 'O', 'G', '\r'};
-    sensor.receive(wakeUp, sizeof wakeUp, 4800);
-    PtyDeviceServer server(sensor);
-    int error = 0;
-    ASSERT_TRUE(server.start(&error)) << error;
-    std::string parseError;
-    auto options = CliOptionParser::parse({"--port", server.devicePath(), "--no-connect", "--type", "2", "raw", "56,41,0D"},
-                                          &parseError);
-    ASSERT_TRUE(options) << parseError;
-    std::ostringstream out, err;
-    CliSession session(*options, out, err);
-    std::thread unplugger([&] {
-        for (int i = 0; i < 10000 && sensor.framesReceived() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SensorOnPty pty("PROG\r");
+    StoredRun run = pty.run({"--no-connect", "--type", "2", "raw", "56,41,0D"}, [&] {
+        for (int i = 0; i < 10000 && pty.sensor.framesReceived() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // The answer is on its way at once; the exchange then waits half a second for more.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        server.unplug();
+        pty.server.unplug();
     });
-    int status = session.run();
-    unplugger.join();
-    EXPECT_EQ(status, kExitLinkFailed) << err.str();
-    EXPECT_EQ(out.str(), "31,32,31,41,30,37,0D\n");
-    EXPECT_NE(err.str().find("the port failed during the raw exchange"), std::string::npos) << err.str();
+    EXPECT_EQ(run.status, kExitLinkFailed) << run.err;
+    EXPECT_EQ(run.out, "31,32,31,41,30,37,0D\n");
+    EXPECT_NE(run.err.find("the port failed during the raw exchange"), std::string::npos) << run.err;
 }
 
 // A word read with the continuous-output flag is a left-over of a stream never put back: the
 // word put back after monitor is the one without the flag, or the flag would stay for good.
 TEST(CliDelivery, MonitorPutsBackTheWordWithoutAFlagLeftOver) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
-    SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
-    const std::string leftOver = "PROG\rDN040819\rCN\r";  // an earlier stream start, never put back
-    sensor.receive(reinterpret_cast<const uint8_t*>(leftOver.data()), leftOver.size(), 4800);
-    ASSERT_EQ(sensor.workingField('D'), "040819");
-    PtyDeviceServer server(sensor);
-    int error = 0;
-    ASSERT_TRUE(server.start(&error)) << error;
-    std::string parseError;
-    auto options = CliOptionParser::parse({"--port", server.devicePath(), "monitor", "3", "2"}, &parseError);
-    ASSERT_TRUE(options) << parseError;
-    std::ostringstream out, err;
+    SensorOnPty pty("PROG\rDN040819\rCN\r");  // an earlier stream start, never put back
+    ASSERT_EQ(pty.sensor.workingField('D'), "040819");
     // A pseudo-terminal cannot restart the sensor into its stream: monitor gives up and puts it back.
-    EXPECT_EQ(CliSession(*options, out, err).run(), kExitReadFailed) << err.str();
-    EXPECT_EQ(sensor.storedField('D'), "000819");
+    StoredRun run = pty.run({"monitor", "3", "2"});
+    EXPECT_EQ(run.status, kExitReadFailed) << run.err;
+    EXPECT_EQ(run.stored['D'], "000819");
 }
 
 // A sensor left awake by an earlier run answers without the wake-up: its version gives the type,
@@ -229,20 +229,11 @@ TEST(CliDelivery, WithoutTheWakeUpARestoreUsesTheTypeTheVersionTells) {
     std::string file = settings.path() + ".dat";
     BackupFile::Values values = changedType2Values();
     ASSERT_EQ(BackupFile::write(file, values), 0);
-    SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
-    const uint8_t wakeUp[] = {'P', 'R', 'O', 'G', '\r'};
-    sensor.receive(wakeUp, sizeof wakeUp, 4800);
-    PtyDeviceServer server(sensor);
-    int error = 0;
-    ASSERT_TRUE(server.start(&error)) << error;
-    std::ostringstream out, err;
-    std::string parseError;
-    auto options = CliOptionParser::parse({"--port", server.devicePath(), "--no-connect", "restore", file, "connect"}, &parseError);
-    ASSERT_TRUE(options) << parseError;
-    int status = CliSession(*options, out, err).run();
-    EXPECT_EQ(status, kExitOk) << err.str();
-    EXPECT_EQ(out.str(), "restored 12 fields from " + file + "\nversion " + sensor.storedField('V') + "\ntype 2\n");
-    for (const auto& [field, value] : values) EXPECT_EQ(sensor.storedField(static_cast<char>(field)), value) << field;
+    SensorOnPty pty("PROG\r");
+    StoredRun run = pty.run({"--no-connect", "restore", file, "connect"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, "restored 12 fields from " + file + "\nversion " + run.stored['V'] + "\ntype 2\n");
+    for (const auto& [field, value] : values) EXPECT_EQ(run.stored[static_cast<char>(field)], value) << field;
     std::remove(file.c_str());
 }
 
@@ -268,22 +259,13 @@ TEST(CliDelivery, OnARealLineAStoreTheSensorNeverKeptIsNoSuccess) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commands[0]);
-        SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
-        sensor.setFault(SimFault::UnplugAfterFrames, c.storeFrame);
-        PtyDeviceServer server(sensor);
-        int error = 0;
-        ASSERT_TRUE(server.start(&error)) << error;
-        std::vector<std::string> args{"--port", server.devicePath()};
-        args.insert(args.end(), c.commands.begin(), c.commands.end());
-        std::string parseError;
-        auto options = CliOptionParser::parse(args, &parseError);
-        ASSERT_TRUE(options) << parseError;
-        std::ostringstream out, err;
-        int status = CliSession(*options, out, err).run();
-        EXPECT_EQ(sensor.storedFields(), SensorFactoryValues::forType(2));
-        EXPECT_EQ(status, kExitLinkFailed) << out.str() << err.str();
-        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
-        EXPECT_EQ(out.str().find("stored"), std::string::npos) << out.str();
+        SensorOnPty pty;
+        pty.sensor.setFault(SimFault::UnplugAfterFrames, c.storeFrame);
+        StoredRun run = pty.run(c.commands);
+        EXPECT_EQ(run.stored, SensorFactoryValues::forType(2));
+        EXPECT_EQ(run.status, kExitLinkFailed) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("stored"), std::string::npos) << run.out;
     }
     std::remove(file.c_str());
 }
