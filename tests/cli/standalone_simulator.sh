@@ -36,11 +36,14 @@ status=0
 [ "$status" -eq 6 ] || { echo "reading a missing field gave status $status"; exit 1; }
 # A signal ends any command with 128 + its number; monitor's own end is Ctrl-C, after which the
 # sensor is back in set-up mode with the word it had.
-# (143 is also what a program that ignores the signal's meaning gets: its own words must say it stopped.)
+# 143 is also what a program that ignores the signal's meaning gets: natively its own words must
+# say it stopped. (Under wine a POSIX signal reaches no Windows program as a console event.)
 "${run[@]}" --port "$port" read V > /dev/null 2> "$out/err" & pid=$!
 sleep 0.3; kill -TERM "$pid"; status=0; wait "$pid" || status=$?
 [ "$status" -eq 143 ] || { echo "SIGTERM during a read gave status $status"; exit 1; }
-grep -q "stopped by signal 15 while" "$out/err" || { echo "SIGTERM during a read was not handled:"; cat "$out/err"; exit 1; }
+if [ ${#link[@]} -eq 0 ]; then
+  grep -q "stopped by signal 15 while" "$out/err" || { echo "SIGTERM during a read was not handled:"; cat "$out/err"; exit 1; }
+fi
 VELTRANO_TIME_SCALE=0.1 "${run[@]}" --port "$port" monitor 3 > /dev/null 2>&1 & pid=$!
 sleep 1; kill -INT "$pid"; status=0; wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "Ctrl-C during monitor gave status $status"; exit 1; }
