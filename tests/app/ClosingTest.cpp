@@ -96,17 +96,21 @@ protected:
     // A change on the output page (the output code: D 020819) or the factory page (P 0000B411),
     // applied: when this returns, its first write is out.
     void startApply(Work work) {
+        prepareApply(work);
+        if (work == Work::Apply) outputPage()->apply();
+        else factoryPage()->apply();
+    }
+    // Shows the page and makes a change, up to the Apply click.
+    void prepareApply(Work work) {
         if (work == Work::Apply) {
             ASSERT_TRUE(runSequence([&] { frame->selectPage(kOutputPage); }));
             selectComboItemByData(outputPage()->outputCodeChoice(), 1);
-            outputPage()->apply();
             return;
         }
         ASSERT_TRUE(runSequence([&] { frame->selectPage(kFactoryPage); }));
         factoryPage()->clickCell(5, 1);
         factoryPage()->editor()->setText("0000B411");
         factoryPage()->clickCell(-1, -1);
-        factoryPage()->apply();
     }
 
     // Starts `work` and asks the program to end while it runs.
@@ -276,6 +280,36 @@ TEST_F(ClosingWindow, AnApplyCutShortByAnUnplugSaysTheChangeWasNotStored) {
         if (*c.written) EXPECT_TRUE(message.contains(c.written)) << message.toStdString();
         else EXPECT_TRUE(message.contains("Written but not stored: ") || message.contains("No field was written"))
             << message.toStdString();
+        EXPECT_EQ(sensor->storedFields(), before);
+        sensor->setFault(SimFault::None);
+        ASSERT_TRUE(waitForStatus("Done"));  // reconnected
+    }
+}
+
+// The output page's Apply writes D, A, S, N and K, then stores: the cable comes out right after
+// the sensor took in frame N of it. The message names exactly the fields that reached the sensor,
+// and the sensor keeps its old values.
+TEST_F(ClosingWindow, AnApplyCutAtEachFrameNamesWhatReachedTheSensor) {
+    struct Case {
+        int frames;
+        const char* told;
+    } cases[] = {
+        {1, "The changes were not stored: field D"},
+        {2, "Written but not stored: D."},
+        {4, "Written but not stored: D, A, S."},
+        {5, "Written but not stored: D, A, S, N."},
+        {6, "Written but not stored: D, A, S, N, K."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        start(1);
+        auto before = sensor->storedFields();
+        installation->prompter.answers = std::deque<Prompter::Answer>(20, Prompter::Retry);
+        prepareApply(Work::Apply);
+        sensor->setFault(SimFault::UnplugAfterFrames, c.frames);
+        outputPage()->apply();
+        bool said = AppInstallation::waitFor([&] { return installation->prompter.shown.filter(c.told).size() == 1; }, 10000);
+        EXPECT_TRUE(said) << installation->prompter.shown.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(sensor->storedFields(), before);
         sensor->setFault(SimFault::None);
         ASSERT_TRUE(waitForStatus("Done"));  // reconnected
