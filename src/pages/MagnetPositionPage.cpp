@@ -314,6 +314,13 @@ void MagnetPositionPage::putBackIfSameSensor(const std::string& factoryText) {
         finishLeaving(441);  // another sensor: the word is not its own
         return;
     }
+    if (forgetsPutBackForTests_) {
+        putBacks_.forget(heldWord_->sensor);
+        flagWritten_ = false;
+        heldWord_.reset();
+        finishLeaving(0);
+        return;
+    }
     status(318);
     setDataString(QString::asprintf("%06X", heldWord_->word));
     padDataString(6);

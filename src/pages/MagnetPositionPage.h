@@ -28,6 +28,9 @@ class MagnetPositionPage : public SensorPage {
     Q_OBJECT
 public:
     MagnetPositionPage(Prompter& prompter, PutBackLedger& putBacks);
+    // A fault for the tests' own controls: the page restarts the sensor into set-up mode but never
+    // writes its word back, as if it had forgotten it. A check that cannot see this proves nothing.
+    static void setForgetsPutBackForTests(bool on) { forgetsPutBackForTests_ = on; }
 
     void getCurrentValues() override;
     void setNewValues() override;
@@ -74,6 +77,7 @@ private:
     void finishLeaving(int messageId);
     void status(int stringId);
 
+    static inline bool forgetsPutBackForTests_ = false;
     Prompter& prompter_;
     PutBackLedger& putBacks_;
     Phase phase_ = Phase::Idle;

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Interleaver.h"
+#include "pages/MagnetPositionPage.h"
 
 namespace veltrano {
 
@@ -55,6 +57,18 @@ TEST(Interleaving, ASeedGivesTheSameActionsEveryTime) {
     EXPECT_EQ(first.actionList.size(), 12u);
     EXPECT_EQ(first.actionList, second.actionList);
     EXPECT_NE(first.actionList, test::Interleaver(8).run(12).actionList);
+}
+
+// A control: with the magnet page forgetting to put its sensor's word back, the continuous-output
+// flag stays stored, and the interleaving test must say so within a few seeds.
+TEST(Interleaving, FailsWhenTheMagnetPageForgetsItsPutBack) {
+    MagnetPositionPage::setForgetsPutBackForTests(true);
+    std::vector<std::string> failures;
+    for (unsigned seed = 1; seed <= 8 && failures.empty(); ++seed) failures = test::Interleaver(seed).run(25).failures;
+    MagnetPositionPage::setForgetsPutBackForTests(false);
+    ASSERT_FALSE(failures.empty());
+    std::printf("interleaving control: %s\n", failures.front().substr(0, failures.front().find('\n')).c_str());
+    EXPECT_NE(failures.front().find("stores D 04"), std::string::npos) << failures.front();
 }
 
 }  // namespace veltrano
