@@ -9,6 +9,7 @@
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
+#include "core/fields/FieldCatalogue.h"
 #include "core/files/BackupFile.h"
 #include "core/files/FileMessage.h"
 #include "core/platform/TimeScale.h"
@@ -152,8 +153,7 @@ void CommProgressDialog::stopEarly(const CatalogueMessage& failure) {
     setBusyCursor(0);
     if (mode_ == Restore) {
         CatalogueMessage told = failure.empty() ? CatalogueMessage(321) : failure;
-        std::string fields;
-        for (char field : written_) fields += (fields.empty() ? "" : ", ") + std::string(1, field);
+        std::string fields = FieldCatalogue::listed(written_);
         if (written_.empty()) told.add(323);
         else told.add(322, {fields});
         prompter_.message(this, catalogue(told));

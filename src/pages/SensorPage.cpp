@@ -4,6 +4,7 @@
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/SensorComm.h"
+#include "core/fields/FieldCatalogue.h"
 #include "core/platform/TimeScale.h"
 
 namespace veltrano {
@@ -71,8 +72,7 @@ bool SensorPage::delivered(int result) const { return result == 1 && comm_ && co
 CatalogueMessage SensorPage::notStoredMessage(char failedField) const {
     CatalogueMessage message = failedField ? CatalogueMessage(429, {(long long)static_cast<unsigned char>(failedField)})
                                            : CatalogueMessage(430);
-    std::string fields;
-    for (char field : written_) fields += (fields.empty() ? "" : ", ") + std::string(1, field);
+    std::string fields = FieldCatalogue::listed(written_);
     if (written_.empty()) message.add(323);
     else message.add(431, {fields});
     return message;

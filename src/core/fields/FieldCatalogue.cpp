@@ -32,6 +32,12 @@ std::string FieldCatalogue::fieldsOf(int sensorType) {
 
 bool FieldCatalogue::hasField(int sensorType, char field) { return fieldsOf(sensorType).find(field) != std::string::npos; }
 
+std::string FieldCatalogue::listed(const std::string& fields) {
+    std::string list;
+    for (char field : fields) list += (list.empty() ? "" : ", ") + std::string(1, field);
+    return list;
+}
+
 char FieldCatalogue::storeCommand(int sensorType) {
     switch (sensorType) {
     case 0:

@@ -17,6 +17,8 @@ public:
     static bool hasField(int sensorType, char field);
     // The command that makes the sensor keep written values: 'C', 'E' for type 1, none (0) for type 3.
     static char storeCommand(int sensorType);
+    // Field letters as a user reads them: "DAL" as "D, A, L".
+    static std::string listed(const std::string& fields);
 
     // The form of a field's data text as the sensor replies and takes it.
     enum class Form {

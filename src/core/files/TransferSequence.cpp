@@ -1,5 +1,7 @@
 #include "TransferSequence.h"
 
+#include "../fields/FieldCatalogue.h"
+
 namespace veltrano {
 
 TransferSequence::TransferSequence(Mode mode, int sensorType, BackupFile::Values values)
@@ -45,12 +47,7 @@ TransferSequence::Step TransferSequence::advance(int result, const std::string& 
 }
 
 std::string TransferSequence::fieldList(int from, int to) const {
-    std::string list;
-    for (int i = from; i < to; ++i) {
-        if (!list.empty()) list += ", ";
-        list += BackupFile::fieldOrder()[static_cast<size_t>(i)];
-    }
-    return list;
+    return FieldCatalogue::listed(BackupFile::fieldOrder().substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
 }
 
 std::string TransferSequence::fieldsWritten() const { return fieldList(0, done_); }
