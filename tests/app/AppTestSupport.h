@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 #include <deque>
 #include <ostream>
@@ -25,6 +27,7 @@ public:
     void message(QWidget*, const QString& text) override {
         shown.append(text);
         if (onMessage) onMessage(text);
+        waitAsAMessageBoxDoes();
     }
     Answer okCancel(QWidget*, const QString& text) override { return next(text, Ok); }
     Answer abortRetryIgnore(QWidget*, const QString& text) override { return next(text, Abort); }
@@ -52,17 +55,34 @@ public:
     std::deque<int> ports;       // ports chosen in the port dialog; Cancel when empty
     std::function<void(const QString&)> onMessage;  // what the user does on reading a message or question
     std::function<Answer(const QString&, Answer fallback)> decide;  // when set, answers every question
+    // When set, every message and question stays open for this many milliseconds in an event loop
+    // of its own before it is answered, as a real message box does: timers, completions and
+    // signals run meanwhile, inside the program's call that asked.
+    std::function<int()> answerAfterMs;
+    // Inside such a loop now (a message box is open).
+    bool answering() const { return answering_ > 0; }
 
 private:
+    void waitAsAMessageBoxDoes() {
+        int ms = answerAfterMs ? answerAfterMs() : -1;
+        if (ms < 0) return;
+        ++answering_;
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        --answering_;
+    }
     Answer next(const QString& text, Answer fallback) {
         shown.append(text);
         if (onMessage) onMessage(text);
+        waitAsAMessageBoxDoes();
         if (decide) return decide(text, fallback);
         if (answers.empty()) return fallback;
         Answer answer = answers.front();
         answers.pop_front();
         return answer;
     }
+    int answering_ = 0;
 };
 
 // A page that records what the main window asks of it, and reads when told.
