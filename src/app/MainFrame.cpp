@@ -266,7 +266,12 @@ void MainFrame::leaveShownPage(std::function<void()> then) {
         whenLeft();
     };
     connect(page, &SensorPage::leaveFinished, this, finish, Qt::SingleShotConnection);
-    after(kLeaveBoundMs, finish);
+    after(kLeaveBoundMs, [this, finish, done] {
+        if (!*done)
+            sensorComm_->getLog()->append(TextFormat::printf(
+                "The page did not finish leaving within %ld s; the program goes on without it", kLeaveBoundMs / 1000));
+        finish();
+    });
 }
 
 void MainFrame::showPage(int index) {
@@ -556,7 +561,9 @@ void MainFrame::onCommand(int commandId) {
     case ID_SELECT_PORT: selectPort(); break;
     case ID_ESTABLISH_COMM: onEstablishComm(); break;
     case ID_REFRESH:
-        queueTask(false, [this] {
+        // An Apply under way goes on to its store first, as on a page change: reading anew would
+        // drop it, and with it the word that it failed.
+        queueTask(currentPage_ != -1 && !pageLeft_ && pages_[static_cast<size_t>(currentPage_)]->writesUnstored(), [this] {
             giveBackPage();
             finishTask();
         });

@@ -82,6 +82,16 @@ void LinkOwnership::postRequestCompletion(unsigned, int result, RequestTicket ti
 }
 
 void LinkOwnership::deliver(RequestTicket ticket, int result) {
+    if (handsToHolderForTests_ && holder_ && holder_ != outstandingParty_) {
+        if (ticket == outstanding_) {
+            outstanding_ = 0;
+            outstandingParty_ = nullptr;
+            requestBound_.stop();
+        }
+        holder_->receive(ticket, result);
+        if (outstanding_ == 0) runIdleWaiters();
+        return;
+    }
     if (ticket == 0 || ticket != outstanding_) {
         ++dropped_;  // given up, or of a party that has gone
         return;

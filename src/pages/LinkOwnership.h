@@ -60,6 +60,10 @@ public:
 
     long droppedCompletions() const { return dropped_; }
 
+    // A fault only tests switch on, to show that their checks see it: each completion goes to
+    // the party holding the link when it arrives, whoever made the request.
+    static void setHandsCompletionsToTheHolderForTests(bool on) { handsToHolderForTests_ = on; }
+
 private:
     RequestTicket issue(LinkParty* party, const std::function<RequestTicket()>& send);
     RequestTicket refuse(LinkParty* party);
@@ -83,6 +87,7 @@ private:
     std::vector<IdleWaiter> idleWaiters_;
     QTimer requestBound_;
     long dropped_ = 0;
+    static inline bool handsToHolderForTests_ = false;
 };
 
 }  // namespace veltrano

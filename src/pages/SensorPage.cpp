@@ -134,6 +134,13 @@ void SensorPage::showStatus(int stringId) {
 
 void SensorPage::commitParameters() {
     if (!comm_) return;
+    if (skipsStoreForTests_) {
+        unsigned sequence = sequence_;
+        QMetaObject::invokeMethod(
+            this, [this, sequence] { if (sequenceRunning_ && sequence_ == sequence) onCommComplete(1); },
+            Qt::QueuedConnection);
+        return;
+    }
     switch (comm_->getSensorType()) {
     case 0:
     case 2: requestWrite('C', ""); break;

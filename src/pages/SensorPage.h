@@ -54,6 +54,9 @@ public:
     // Writes the command that makes the sensor keep written values ('C', or 'E' for type 1);
     // writes nothing for a sensor of unknown type, so no completion follows.
     void commitParameters();
+    // A fault only tests switch on, to show that their checks see it: the store is not sent,
+    // yet the sequence goes on as if it had been.
+    static void setSkipsStoreForTests(bool on) { skipsStoreForTests_ = on; }
     // Cuts the data string from the left, or puts "0" in front, to exactly `length` characters.
     void padDataString(int length);
 
@@ -111,6 +114,7 @@ private:
     QTimer pause_;
     std::function<void()> afterPause_;
     bool busyPosted_ = false;
+    static inline bool skipsStoreForTests_ = false;
 };
 
 // Page helpers: they post to the application's main window.

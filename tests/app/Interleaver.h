@@ -3,7 +3,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <deque>
 #include <map>
 #include <memory>
 #include <random>
@@ -18,12 +17,20 @@ namespace veltrano::test {
 
 // Drives the window program on the simulated sensors with a seeded random sequence of what a
 // user and a sensor can do at any moment: page changes, Refresh, edits and Apply, the menu
-// commands, dialogs closed at random moments, sensor faults and exit. After every action it
-// checks what must hold whatever the order: no wait of the window thread beyond its bound, no
-// completion at a party that did not ask for it, and, whenever the program is idle, the sensor
-// in set-up mode with a stored 'D' word the user chose. The program must end cleanly.
+// commands, dialogs and message boxes closed at random moments, sensor faults, a signal and
+// exit. After every action it checks what must hold whatever the order: no wait of the window
+// thread beyond its bound (also inside a nested event loop), no completion at a party that did
+// not ask for it, no bound of the program expired, and, whenever the program is idle, every
+// sensor in set-up mode holding exactly the fields that the stores it was told about left.
 class Interleaver {
 public:
+    // Faults the harness itself puts into the window thread, to show that its checks fire.
+    enum class Control {
+        None,
+        BlockedInNestedLoop,  // a nested event loop whose slot holds the window thread for 3 s
+        WaitingInNestedLoop,  // a nested event loop outside any dialog that runs for 3 s
+    };
+
     struct Result {
         int actions = 0;
         int idleChecks = 0;  // checks of the sensors made while the program was idle
@@ -31,34 +38,59 @@ public:
         std::vector<std::string> actionList;  // each action with the choices the seed made for it
     };
 
-    explicit Interleaver(unsigned seed);
+    explicit Interleaver(unsigned seed, Control control = Control::None);
     ~Interleaver();
     Result run(int actionCount);
 
 private:
+    using Fields = std::map<char, std::string>;
     enum class Action {
-        Page, Refresh, ApplyOutput, ApplyFactory, Manual, Backup, Restore, CommandE, CommandQ, Establish,
-        PortChange, Language, Fault, Wait, Exit
+        Page, Refresh, ApplyOutput, ApplyFactory, EditFactory, Manual, Backup, Restore, CommandE, CommandQ,
+        Establish, PortChange, Language, Fault, Vexal, Wait, Exit
+    };
+    // A write sequence the user started on a port: what the sensor held before it, the fields it
+    // may change, the values it must leave once stored, and whether the user was told that it
+    // failed or stopped.
+    struct OpenWrite {
+        int port = 0;
+        std::string what;
+        Fields before;
+        std::set<char> mayChange;
+        Fields mustHold;
+        bool told = false;
     };
 
     bool startProgram();
     void beat();
-    Action pickAction();
+    void watchNestedLoops(RunningWitness::Clock::time_point now);
+    void injectControl();
+    Action pickAction(int index);
     void act(Action action);
+    void openWrite(OpenWrite write);
     void applyOutputPage();
+    void applyFactoryPage(bool edit);
     void restoreAFile();
     void injectFault();
+    void toggleVexal();
+    void exitSomehow();
     void clearFaultsInTime();
     void closeDialogsAtRandom();
     void handleDialog(QWidget* modal);
     void settle();
+    bool waitForRest(const char* after);
     bool idle() const;
     bool faultActive() const;
     bool streamingAtRest() const;
     void check(const char* after);
-    void checkStoredWords(const char* when);
+    void checkBoundsAndOwnership(const char* after);
+    void closeFinishedWrites();
+    void checkStoredFields(const char* when);
+    void checkWorkingCopy();
+    bool flagExcused(int port) const;
+    std::string differences(int port, const Fields& stored, const Fields& expected) const;
     void finish();
     void fail(const std::string& what);
+    Fields stored(int port) const;
     std::string storedD(int port) const;
     int port() const;
     static int between(std::mt19937& random, int low, int high) {
@@ -70,6 +102,7 @@ private:
     static const char* nameOf(Action action);
 
     unsigned seed_;
+    Control control_;
     int actionCount_ = 0;
     std::vector<std::string> trace_;  // what happened, told with the first failure of a run
     // The seed fixes the actions and their choices: each action draws from a generator of its own,
@@ -86,9 +119,10 @@ private:
     std::unique_ptr<VeltranoApp> app_;
     MainFrame* frame_ = nullptr;
     Result result_;
-    std::map<int, std::set<std::string>> chosenD_;  // per port: every 'D' word the user chose
-    std::map<int, bool> mayCarryFlag_;              // the user was told the flag may have stayed
-    std::map<int, int> faultActions_;               // per port: actions left until the fault ends
+    std::map<int, Fields> expected_;     // per port: the fields its sensor must hold
+    std::vector<OpenWrite> openWrites_;  // started, not yet seen to their end
+    std::map<int, bool> mayCarryFlag_;   // the user was told the flag may have stayed
+    std::map<int, int> faultActions_;    // per port: actions left until the fault ends
     std::vector<QString> backups_;
     long misdeliveredBefore_ = 0;
     QTimer heartbeat_;
@@ -96,6 +130,10 @@ private:
     RunningWitness::Clock::time_point lastBeat_;
     qint64 longestWaitMs_ = 0;  // the longest wait of the window thread beyond its bound
     std::string longestWait_;   // and its account
+    int outerLoopLevel_ = 0;    // the window thread's event loops when the run began
+    RunningWitness::Clock::time_point nestedSince_;  // a nested loop outside any dialog runs since
+    bool inNestedLoop_ = false;
+    qint64 longestNestedMs_ = 0;
     QTimer closer_;
     bool exited_ = false;
     bool broken_ = false;  // a failure that leaves the program unusable: the run ends

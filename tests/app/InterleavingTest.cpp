@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Interleaver.h"
+#include "RunningWitness.h"
+#include "pages/LinkOwnership.h"
 #include "pages/MagnetPositionPage.h"
+#include "pages/SensorPage.h"
 
 namespace veltrano {
 
@@ -20,10 +26,10 @@ long setting(const char* name, long fallback) {
 
 }  // namespace
 
-// A few fixed seeds here; scripts/interleave-sanitized.sh runs many more for a set time with
+// A few fixed seeds here; scripts/sanitize.sh runs many more for a set time with
 // VELTRANO_INTERLEAVE_FIRST_SEED, VELTRANO_INTERLEAVE_SEEDS (0: until the time is up),
 // VELTRANO_INTERLEAVE_SECONDS and VELTRANO_INTERLEAVE_ACTIONS.
-TEST(Interleaving, RandomActionsKeepOneOwnerOfTheLinkAndTheSensorInSetUpMode) {
+TEST(Interleaving, RandomActionsKeepOneOwnerOfTheLinkAndTheSensorsAsStored) {
     long firstSeed = setting("VELTRANO_INTERLEAVE_FIRST_SEED", 1);
     long seeds = setting("VELTRANO_INTERLEAVE_SEEDS", 3);
     long seconds = setting("VELTRANO_INTERLEAVE_SECONDS", 0);
@@ -59,16 +65,68 @@ TEST(Interleaving, ASeedGivesTheSameActionsEveryTime) {
     EXPECT_NE(first.actionList, test::Interleaver(8).run(12).actionList);
 }
 
-// A control: with the magnet page forgetting to put its sensor's word back, the continuous-output
-// flag stays stored, and the interleaving test must say so within a few seeds.
-TEST(Interleaving, FailsWhenTheMagnetPageForgetsItsPutBack) {
-    MagnetPositionPage::setForgetsPutBackForTests(true);
-    std::vector<std::string> failures;
-    for (unsigned seed = 1; seed <= 8 && failures.empty(); ++seed) failures = test::Interleaver(seed).run(25).failures;
-    MagnetPositionPage::setForgetsPutBackForTests(false);
-    ASSERT_FALSE(failures.empty());
-    std::printf("interleaving control: %s\n", failures.front().substr(0, failures.front().find('\n')).c_str());
-    EXPECT_NE(failures.front().find("stores D 04"), std::string::npos) << failures.front();
+// The controls: with a fault of the program switched on, the interleaving test must say so
+// within a few seeds, and by the check that belongs to the fault.
+TEST(Interleaving, EachFaultSwitchedOnIsCaughtByItsCheck) {
+    using Control = test::Interleaver::Control;
+    struct Case {
+        const char* fault;
+        std::function<void(bool)> switchFault;
+        Control harness;
+        const char* caughtBy;
+    } cases[] = {
+        {"the window thread blocked for 3 s inside a nested event loop", [](bool) {}, Control::BlockedInNestedLoop,
+         "the window thread stood still"},
+        {"a nested event loop outside any dialog for 3 s", [](bool) {}, Control::WaitingInNestedLoop,
+         "in an event loop of its own outside any dialog"},
+        {"the magnet page forgets its put-back", &MagnetPositionPage::setForgetsPutBackForTests, Control::None,
+         "with the continuous-output flag"},
+        {"completions handed to the party holding the link", &LinkOwnership::setHandsCompletionsToTheHolderForTests,
+         Control::None, "a completion reached a party that had not made the request"},
+        {"write sequences that skip their store", &SensorPage::setSkipsStoreForTests, Control::None,
+         "ended without a word of failure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        c.switchFault(true);
+        std::vector<std::string> failures;
+        for (unsigned seed = 1; seed <= 8 && failures.empty(); ++seed)
+            failures = test::Interleaver(seed, c.harness).run(25).failures;
+        c.switchFault(false);
+        ASSERT_FALSE(failures.empty());
+        std::printf("interleaving control, %s: %s\n", c.fault, failures.front().substr(0, failures.front().find('\n')).c_str());
+        bool caught = false;
+        for (const auto& failure : failures) caught = caught || failure.find(c.caughtBy) != std::string::npos;
+        EXPECT_TRUE(caught) << failures.front();
+    }
+}
+
+// The witness that tells a frozen window from a loaded machine: a window thread that sleeps or
+// computes is the program's own time, not the machine's.
+TEST(RunningWitness, CountsASleepingOrBusyThreadAsTheProgramsOwn) {
+    struct Case {
+        const char* what;
+        std::function<void()> hold;
+    } cases[] = {
+        {"sleeping", [] { QThread::msleep(1500); }},
+        // 1.5 s on a processor, however long a loaded machine takes to give it that
+        {"busy",
+         [] {
+             std::clock_t until = std::clock() + 3 * CLOCKS_PER_SEC / 2;
+             volatile unsigned long spin = 0;
+             while (std::clock() < until) spin = spin + 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RunningWitness witness;
+        QThread::msleep(100);  // a sample before the stretch
+        auto from = test::RunningWitness::Clock::now();
+        c.hold();
+        test::RunningWitness::Account account = witness.accountOf(from, test::RunningWitness::Clock::now());
+        // Some of it may go to a loaded machine, most of it may not.
+        EXPECT_GT(std::chrono::duration_cast<std::chrono::milliseconds>(account.blocked).count(), 500) << account.text();
+    }
 }
 
 }  // namespace veltrano

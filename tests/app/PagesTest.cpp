@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "PageWindow.h"
+#include "app/CommandIds.h"
+#include "pages/MagnetPositionPage.h"
 #include "app/StatusBarLed.h"
 #include "core/comm/SensorComm.h"
 #include "core/sim/SensorFactoryValues.h"
@@ -300,6 +302,50 @@ TEST_F(PageWindow, TypingWhileReadingDoesNotEnableApply) {
     ASSERT_TRUE(waitForStatus("Done"));
     outputPage()->errorSkipBox()->setText("4");
     EXPECT_TRUE(outputPage()->applyButton()->isEnabled());
+}
+
+// Refresh while an Apply is under way: the Apply goes on to its store, or the user reads that it
+// was not stored; reading anew never drops it silently.
+TEST_F(PageWindow, ARefreshDuringAnApplyLetsItFinishOrSaysItWasNotStored) {
+    struct Case {
+        const char* cable;
+        SimFault fault;
+        const char* storedD;
+    } cases[] = {{"in", SimFault::None, "020819"}, {"out as the store is sent", SimFault::UnplugOnStore, "000819"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cable);
+        start(1);
+        showOutputPage();
+        selectComboItemByData(outputPage()->outputCodeChoice(), 1);
+        sensor->setFault(c.fault);
+        outputPage()->apply();
+        ASSERT_TRUE(outputPage()->writesUnstored());
+        frame->onCommand(ID_REFRESH);
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->tasksDone() && !outputPage()->sequenceRunning(); }, 10000));
+        sensor->setFault(SimFault::None);
+        EXPECT_EQ(sensor->storedField('D'), c.storedD);
+        bool told = installation->prompter.shown.filter("may not be stored").size() == 1;
+        EXPECT_EQ(told, c.fault != SimFault::None) << installation->prompter.shown.join(" | ").toStdString();
+    }
+}
+
+// A connect that finds no sensor leaves its type unknown with its version: a page never takes the
+// sensor that answers later for the one connected before (the magnet page would keep its word
+// for a sensor without a version, and then refuse to put it back into the same sensor).
+TEST_F(PageWindow, AFailedConnectLeavesTheSensorsTypeUnknownSoNothingStreams) {
+    start(1);
+    ASSERT_EQ(app->sensorComm().getSensorType(), 2);
+    sensor->setFault(SimFault::Silent);
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); },
+                            "Unable to establish communications with the sensor"));
+    EXPECT_EQ(app->sensorComm().getSensorType(), 3);
+    sensor->setFault(SimFault::None);
+    frame->selectPage(1);
+    AppInstallation::waitFor([&] { return frame->tasksDone() && !frame->busy(); });
+    EXPECT_FALSE(static_cast<MagnetPositionPage*>(frame->page(1))->streaming());
+    EXPECT_EQ(sensor->storedField('D'), "000819");
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }));
+    EXPECT_EQ(app->sensorComm().getSensorType(), 2);
 }
 
 }  // namespace veltrano

@@ -42,8 +42,8 @@ RunningWitness::~RunningWitness() {
 
 std::string RunningWitness::Account::text() const {
     if (!counted) return "the system keeps no count of the threads' time";
-    return std::to_string(ms(blocked)) + " ms blocked; running or ready " + std::to_string(ms(held)) +
-           " ms, another thread ready but held at most " + std::to_string(ms(othersHeld)) + " ms";
+    return std::to_string(ms(blocked)) + " ms the program's own; ready but held from a processor " +
+           std::to_string(ms(held)) + " ms, another thread at most " + std::to_string(ms(othersHeld)) + " ms";
 }
 
 void RunningWitness::watch() {
@@ -102,7 +102,9 @@ RunningWitness::Account RunningWitness::accountOf(Clock::time_point from, Clock:
     account.counted = true;
     const Times& start = before->threads.at(watched_);
     const Times& end = last.threads.at(watched_);
-    account.held = std::chrono::nanoseconds(end.running - start.running + end.waiting - start.waiting);
+    // Time the thread ran is the program's own: a window thread busy for seconds is as frozen
+    // to its user as one waiting.
+    account.held = std::chrono::nanoseconds(end.waiting - start.waiting);
     for (const auto& [thread, times] : last.threads) {
         if (thread == watched_) continue;
         auto was = before->threads.find(thread);

@@ -12,9 +12,9 @@ namespace veltrano::test {
 
 // Watches the thread that makes it (the window thread) from a thread of its own, with the
 // scheduler's count of each thread's time running and time ready but waiting for a processor.
-// When the watched thread has stood still, it tells how much of that was a wait of the
-// program's: a machine so loaded that it held the watched thread, or a thread it waited for,
-// away from a processor is no fault of the program.
+// When the watched thread has not got round to its event loop for a while, it tells how much of
+// that was the program's own (waiting or running): a machine so loaded that it held the watched
+// thread, or a thread it waited for, away from a processor is no fault of the program.
 class RunningWitness {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,8 +26,8 @@ public:
 
     struct Account {
         Clock::duration stretch{0};
-        Clock::duration blocked{0};       // the program's own wait: what is left of the stretch
-        Clock::duration held{0};          // the watched thread running or ready to run
+        Clock::duration blocked{0};       // the program's own: what is left of the stretch
+        Clock::duration held{0};          // the watched thread ready to run but held from a processor
         Clock::duration othersHeld{0};    // the longest another thread was ready but not running
         bool counted = false;             // false where the system keeps no such count
         std::string text() const;

@@ -414,8 +414,11 @@ bool SensorComm::isStoreCommand(uint8_t fieldId, const std::string& data) {
     return data.empty() && (fieldId == 'C' || fieldId == 'E');
 }
 
+// The type follows from the version: until a connect has read it, neither is known, so no page
+// takes the sensor now on the port for the one connected before.
 int SensorComm::connectSensor() {
     version_.clear();
+    sensorType_ = 3;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         setRts(0);
         if (!pause(kPowerOffMs)) return 0;

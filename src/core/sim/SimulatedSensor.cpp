@@ -360,6 +360,11 @@ void SimulatedSensor::setStoredField(char id, const std::string& value) {
     if (!powered_) working_[id] = value;
 }
 
+std::map<char, std::string> SimulatedSensor::workingFields() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return working_;
+}
+
 std::map<char, std::string> SimulatedSensor::storedFields() const {
     std::lock_guard<std::mutex> guard(lock_);
     return keptValues(Clock::now());

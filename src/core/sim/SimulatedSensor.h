@@ -74,6 +74,7 @@ public:
     std::string storedField(char id) const;
     void setStoredField(char id, const std::string& value);
     std::map<char, std::string> storedFields() const;
+    std::map<char, std::string> workingFields() const;
     // How long the sensor takes to keep its values after a store command; power or the cable
     // lost before then loses the store.
     static constexpr long kStoreMs = 100;
