@@ -16,6 +16,7 @@
 #include "app/StatusBarLed.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/SensorComm.h"
+#include "core/fields/FieldCatalogue.h"
 #include "core/files/BackupFile.h"
 #include "files/CommProgressDialog.h"
 #include "pages/FactoryParamsPage.h"
@@ -223,7 +224,7 @@ Interleaver::Result Interleaver::run(int actionCount) {
     if (startProgram()) {
         for (int i = 0; i < actionCount && !exited_ && !broken_ && !frame_->closed(); ++i) {
             bool last = i == actionCount - 1;
-            Action action = last ? Action::Exit : pickAction(i);
+            Action action = last ? Action::Exit : pickAction();
             unsigned actionSeed = sequence_();
             action_.seed(actionSeed);
             hand_.seed(actionSeed ^ 0x5eedu);
@@ -250,20 +251,18 @@ Interleaver::Result Interleaver::run(int actionCount) {
     return result_;
 }
 
-// An exit among the first actions would leave nothing to check.
-Interleaver::Action Interleaver::pickAction(int index) {
+Interleaver::Action Interleaver::pickAction() {
     static const std::pair<Action, int> kWeights[] = {
         {Action::Page, 20},      {Action::Refresh, 8},   {Action::ApplyOutput, 12},  {Action::ApplyFactory, 3},
         {Action::EditFactory, 3}, {Action::Manual, 6},   {Action::Backup, 4},        {Action::Restore, 5},
         {Action::CommandE, 3},   {Action::CommandQ, 3},  {Action::Establish, 5},     {Action::PortChange, 4},
         {Action::Language, 3},   {Action::Fault, 8},     {Action::Vexal, 2},         {Action::Wait, 10},
-        {Action::Exit, 1},
     };
     int total = 0;
     for (const auto& [action, weight] : kWeights) total += weight;
     int pick = between(sequence_, 1, total);
     for (const auto& [action, weight] : kWeights) {
-        if (pick <= weight) return action == Action::Exit && index < 5 ? Action::Wait : action;
+        if (pick <= weight) return action;
         pick -= weight;
     }
     return Action::Wait;
@@ -293,8 +292,12 @@ void Interleaver::act(Action action) {
     case Action::Restore: restoreAFile(); break;
     case Action::CommandE:
         if (app_->sensorComm().getSensorType() != 1) {  // greyed for type 1
-            // Keeps the working values: nothing may change that was not stored before.
-            openWrite({port(), "E", expected_[port()], {}, {}, false});
+            // Keeps the working values: nothing may change that was not stored before, unless a page
+            // wrote to a sensor of unknown type (and said that its values last until switched off).
+            OpenWrite store{port(), "E", expected_[port()], {}, {}, false};
+            if (!storable())
+                for (const auto& [id, value] : store.before) store.mayChange.insert(id);
+            openWrite(store);
             frame_->onCommand(ID_SENSOR_CMD_E);
         }
         break;
@@ -338,7 +341,8 @@ void Interleaver::applyOutputPage() {
     page->apply();
     if (page->sequenceRunning() && page->mode() == OutputSetupPage::Writing) {
         std::string word = upper(page->dataString().toStdString());
-        openWrite({onPort, "the output page's Apply", expected_[onPort], {'D', 'A', 'S', 'N', 'K'}, {{'D', word}}, false});
+        openWrite({onPort, "the output page's Apply", expected_[onPort], {'D', 'A', 'S', 'N', 'K'}, {{'D', word}},
+                   !storable()});
         note("applying D " + word);
     }
 }
@@ -361,8 +365,15 @@ void Interleaver::applyFactoryPage(bool edit) {
     }
     page->apply();
     if (!page->sequenceRunning() || page->mode() != FactoryParamsPage::Writing) return;
-    if (edit) openWrite({onPort, "the factory page's Apply of a stroke", expected_[onPort], {'L', 'Z', 'M'}, {}, false});
-    else openWrite({onPort, "the factory page's Apply", expected_[onPort], {}, expected_[onPort], false});
+    if (edit)
+        openWrite({onPort, "the factory page's Apply of a stroke", expected_[onPort], {'L', 'Z', 'M'}, {}, !storable()});
+    else openWrite({onPort, "the factory page's Apply", expected_[onPort], {}, expected_[onPort], !storable()});
+}
+
+// A sensor whose type the last connect did not find has no store command: the pages write and
+// say in their status that the values last until the sensor is switched off.
+bool Interleaver::storable() const {
+    return FieldCatalogue::storeCommand(app_->sensorComm().getSensorType()) != 0;
 }
 
 // A write started while another on the same port has not been seen to its end starts from what
@@ -664,11 +675,15 @@ void Interleaver::checkStoredFields(const char* when) {
 void Interleaver::checkWorkingCopy() {
     int onPort = port();
     SimulatedSensor* sensor = installation_->sensor(onPort);
-    if (sensor->mode() != SimulatedSensor::Mode::SetUp) return;
+    if (sensor->mode() != SimulatedSensor::Mode::SetUp || !storable()) return;
     Fields working = sensor->workingFields();
     for (auto& [id, value] : working) value = upper(value);
     Fields kept = stored(onPort);
-    if (working == kept) return;
+    if (working == kept || workingDiffers_.count(onPort)) {
+        if (working == kept) workingDiffers_.erase(onPort);
+        return;
+    }
+    workingDiffers_.insert(onPort);  // told once, until it holds again
     std::string text;
     for (const auto& [id, value] : working)
         if (kept[id] != value) text += std::string(" ") + id + " " + value + " (stored " + kept[id] + ")";

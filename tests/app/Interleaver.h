@@ -64,7 +64,7 @@ private:
     void beat();
     void watchNestedLoops(RunningWitness::Clock::time_point now);
     void injectControl();
-    Action pickAction(int index);
+    Action pickAction();  // any but the exit, which is always the last
     void act(Action action);
     void openWrite(OpenWrite write);
     void applyOutputPage();
@@ -87,6 +87,7 @@ private:
     void checkStoredFields(const char* when);
     void checkWorkingCopy();
     bool flagExcused(int port) const;
+    bool storable() const;
     std::string differences(int port, const Fields& stored, const Fields& expected) const;
     void finish();
     void fail(const std::string& what);
@@ -121,6 +122,7 @@ private:
     Result result_;
     std::map<int, Fields> expected_;     // per port: the fields its sensor must hold
     std::vector<OpenWrite> openWrites_;  // started, not yet seen to their end
+    std::set<int> workingDiffers_;       // ports whose sensor was found working with unstored values
     std::map<int, bool> mayCarryFlag_;   // the user was told the flag may have stayed
     std::map<int, int> faultActions_;    // per port: actions left until the fault ends
     std::vector<QString> backups_;
