@@ -1,6 +1,7 @@
 #include "InstallLayout.h"
 
 #include <filesystem>
+#include <fstream>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,10 +24,37 @@ std::string InstallLayout::executablePath() {
 #endif
 }
 
+namespace {
+
+// The prefix the file beside a program names; empty when there is no such file (an
+// installation) or it names nothing.
+fs::path namedPrefix(const fs::path& programFolder) {
+    constexpr std::uintmax_t kMaxSize = 4096;
+    fs::path file = programFolder / InstallLayout::kPrefixFile;
+    std::error_code error;
+    if (!fs::is_regular_file(file, error) || fs::file_size(file, error) > kMaxSize || error) return {};
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) return {};
+    fs::path named = (programFolder / fs::path(line)).lexically_normal();
+    // "a/b/.." normalises to "a/": without the closing separator the last name is the folder's.
+    return named.has_filename() ? named : named.parent_path();
+}
+
+}  // namespace
+
 std::string InstallLayout::prefix() {
     std::string program = executablePath();
     if (program.empty()) return {};
-    return fs::path(program).parent_path().parent_path().string();
+    return prefixOf(fs::path(program).parent_path().string());
+}
+
+std::string InstallLayout::prefixOf(const std::string& programFolder) {
+    fs::path folder(programFolder);
+    fs::path named = namedPrefix(folder);
+    return named.empty() ? folder.parent_path().string() : named.string();
 }
 
 std::string InstallLayout::settingsFileFor(const std::string& prefix) {
