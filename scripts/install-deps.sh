@@ -4,12 +4,15 @@
 # usage: install-deps.sh [--tests]   (--tests: also the tools that check the installed files and
 # what the Windows build and its tests under wine need)
 set -euo pipefail
-# qt6-translations-l10n: Qt's own buttons and file dialogs in the language chosen.
-packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-serialport-dev qt6-translations-l10n locales)
-# The desktop's own checkers of the menu entry and the software-centre entry; for the Windows
-# build and its tests, mingw-w64 (posix thread model), GoogleTest's source, wine and NSIS; a
-# display without a screen and a mouse for the test that opens the window program's page.
-[ "${1:-}" != --tests ] || packages+=(desktop-file-utils appstream g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
+# qt6-translations-l10n: Qt's own buttons and file dialogs in the language chosen; dpkg-dev and
+# file: the Debian package's dependencies found from its programs (cpack -G DEB).
+packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-serialport-dev qt6-translations-l10n locales
+          dpkg-dev file)
+# The desktop's own checkers of the menu entry and the software-centre entry, and Debian's of the
+# package (lintian); for the Windows build and its tests, mingw-w64 (posix thread model),
+# GoogleTest's source, wine and NSIS; a display without a screen and a mouse for the test that
+# opens the window program's page.
+[ "${1:-}" != --tests ] || packages+=(desktop-file-utils appstream lintian g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
                                       xvfb xauth xdotool)
 missing=()
 for package in "${packages[@]}"; do
