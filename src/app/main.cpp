@@ -1,5 +1,7 @@
 // Veltrano: sets up a magnetostrictive position sensor over its set-up cable.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +56,17 @@ bool manualPowerMode() {
     return config.setStorage(veltrano::RegistryConfig::kProductKey, 0) == 1 && config.getValue("ManualPowerMode", 0L) == 1;
 }
 
+// Says where the installation's files were found: on the console, so without a display.
+int checkInstallation(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    veltrano::PortMap map;
+    map.loadFromSettings();
+    veltrano::ConsolePrompter console;
+    veltrano::VeltranoApp app(QString(), console, std::make_unique<veltrano::SystemPortOpener>(map));
+    QTextStream out(stdout);
+    return app.checkInstallation(out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +79,12 @@ int main(int argc, char** argv) {
         std::printf("veltrano %s\n", veltrano::ProgramVersion::text().c_str());
         return 0;
     }
+    if (hasArgument(argc, argv, "--check-installation")) return checkInstallation(argc, argv);
+    // The window's class (WM_CLASS) is the application's name, and its Wayland id the desktop
+    // file's: both as the menu entry names them (StartupWMClass), so that docks and task bars
+    // link the window to its entry.
+    QCoreApplication::setApplicationName(QStringLiteral("Veltrano"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.karsholt.Veltrano"));
     QApplication application(argc, argv);
     veltrano::TimeScale::loadFromEnvironment();
     QStringList arguments = QApplication::arguments();
@@ -73,12 +92,6 @@ int main(int argc, char** argv) {
 
     veltrano::PortMap map;
     map.loadFromSettings();
-    if (arguments.contains(QStringLiteral("--check-installation"))) {
-        veltrano::ConsolePrompter console;
-        veltrano::VeltranoApp app(QString(), console, std::make_unique<veltrano::SystemPortOpener>(map));
-        QTextStream out(stdout);
-        return app.checkInstallation(out) ? 0 : 1;
-    }
     veltrano::QtPrompter prompter;
     auto opener = std::make_unique<veltrano::SystemPortOpener>(map);
     opener->setSimulatedPowerByHand(manualPowerMode());

@@ -9,10 +9,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config
-unset VELTRANO_SETTINGS VELTRANO_PROFILE DISPLAY WAYLAND_DISPLAY
+# As on a server or over ssh: no display, and no platform chosen for Qt.
+unset VELTRANO_SETTINGS VELTRANO_PROFILE DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 for program in veltrano veltrano-cli veltrano-sim; do
-  [ "$("$bin/$program" --version)" = "$program $version" ] || fail "$program --version"
+  output=$("$bin/$program" --version) || fail "$program --version: status $?"
+  [ "$output" = "$program $version" ] || fail "$program --version: $output"
+  output=$("$bin/$program" --help 2>&1) || fail "$program --help: status $?"
+  grep -q "^Usage: $program " <<<"$output" || fail "$program --help: $output"
 done
 "$bin/veltrano" --help | grep -q -- '--check-installation' || fail "veltrano --help"
 
@@ -22,7 +26,7 @@ grep -qx 'type 2' <<<"$connected" || fail "veltrano-cli did not find the setting
 
 check_window_program() {  # language code, catalogue, guide
   local report
-  report=$(QT_QPA_PLATFORM=offscreen "$bin/veltrano" --check-installation) || fail "veltrano --check-installation: $report"
+  report=$("$bin/veltrano" --check-installation 2>&1) || fail "veltrano --check-installation: status $?: $report"
   grep -qxF "settings:        $settings" <<<"$report" || fail "settings not found at $settings: $report"
   grep -qF "language $1:      $share/lang/$2" <<<"$report" || fail "catalogue $2 not found: $report"
   grep -qxF "user guide:      $share/help/$3" <<<"$report" || fail "guide $3 not found: $report"
