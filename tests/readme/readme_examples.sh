@@ -14,7 +14,8 @@
 # A port that names a device (a path below /dev, or a COM number, which the build's settings
 # map to /dev/ttyS*, /dev/ttyUSB* or /dev/ttyACM*) is a simulated type-2 sensor of veltrano-sim
 # on a pseudo-terminal given that name, in a private /dev of a mount namespace of this test:
-# this needs root (unshare); without it those examples are skipped, and the test says so.
+# this needs root and a system that allows the mounts; without them those examples are skipped,
+# and the test says so (status 77).
 #
 # usage: readme_examples.sh REPOSITORY BUILD_DIR
 set -euo pipefail
@@ -119,11 +120,12 @@ map_devices() {
 
 # Replaces /dev with a folder of links to the system's entries, and /dev/pts with a fresh
 # instance, so that names can be added and pseudo-terminals numbered without touching the system's.
+# False, with /dev as it was, when the system does not allow it (a container may refuse the mounts).
 private_dev() {
   local entry name
-  mkdir "$work/system-dev"
-  mount --rbind /dev "$work/system-dev"
-  mount -t tmpfs -o mode=0755 veltrano-test-dev /dev
+  mkdir -p "$work/system-dev"
+  mount --rbind /dev "$work/system-dev" || return 1
+  mount -t tmpfs -o mode=0755 veltrano-test-dev /dev || return 1
   for entry in "$work"/system-dev/* "$work"/system-dev/.[!.]*; do
     [ -e "$entry" ] || [ -L "$entry" ] || continue
     name=${entry##*/}
@@ -131,7 +133,10 @@ private_dev() {
     ln -s "$entry" "/dev/$name"
   done
   mkdir /dev/pts
-  mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 veltrano-test-pts /dev/pts
+  if ! mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 veltrano-test-pts /dev/pts; then
+    umount -l /dev
+    return 1
+  fi
   ln -s pts/ptmx /dev/ptmx
 }
 
@@ -159,21 +164,24 @@ run_example() {  # line text
 }
 
 run_all() {  # with_devices (1/0)
-  local line text needs skipped=() all_devices=()
+  local with_devices=$1 line text needs skipped=() all_devices=()
   failed=()
   mkdir -p "$work/run" "$work/home/.config"
   ln -sfn "$build" "$work/run/build"
   export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config VELTRANO_TIME_SCALE=0.1
   unset VELTRANO_SETTINGS VELTRANO_PROFILE DISPLAY WAYLAND_DISPLAY
-  if [ "$1" = 1 ]; then
+  if [ "$with_devices" = 1 ] && ! private_dev; then
+    echo "no private /dev: the system refused its mounts"
+    with_devices=0
+  fi
+  if [ "$with_devices" = 1 ]; then
     while IFS=$'\t' read -r line text; do mapfile -t -O "${#all_devices[@]}" all_devices < <(devices_of "$text"); done < <(examples)
-    private_dev
     [ ${#all_devices[@]} -eq 0 ] || map_devices "${all_devices[@]}"
   fi
   cd "$work/run"
   while IFS=$'\t' read -r line text; do
     needs=$(devices_of "$text")
-    if [ "$1" = 0 ] && [ -n "$needs" ]; then
+    if [ "$with_devices" = 0 ] && [ -n "$needs" ]; then
       skipped+=("README.md:$line: $text")
       continue
     fi
@@ -185,7 +193,7 @@ run_all() {  # with_devices (1/0)
     exit 1
   fi
   if [ ${#skipped[@]} -gt 0 ]; then
-    echo "SKIPPED (a device name needs a private /dev: run as root, with unshare allowed):"
+    echo "SKIPPED (a device name needs a private /dev: run as root, where mounts are allowed):"
     printf '  %s\n' "${skipped[@]}"
     exit 77
   fi
