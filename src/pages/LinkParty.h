@@ -20,6 +20,8 @@ public:
 
     // Completions that reached a party that had not made their request (for tests; always 0).
     static long misdelivered() { return misdelivered_; }
+    // After a test that delivered to the wrong party on purpose.
+    static void forgetMisdeliveriesForTests() { misdelivered_ = 0; }
 
 protected:
     virtual void linkRequestComplete(RequestTicket ticket, int result) = 0;

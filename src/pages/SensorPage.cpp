@@ -141,12 +141,7 @@ void SensorPage::commitParameters() {
             Qt::QueuedConnection);
         return;
     }
-    switch (comm_->getSensorType()) {
-    case 0:
-    case 2: requestWrite('C', ""); break;
-    case 1: requestWrite('E', ""); break;
-    default: break;
-    }
+    if (char store = FieldCatalogue::storeCommand(comm_->getSensorType())) requestWrite(static_cast<uint8_t>(store), "");
 }
 
 void SensorPage::padDataString(int length) {

@@ -12,6 +12,7 @@
 #include "Interleaver.h"
 #include "RunningWitness.h"
 #include "pages/LinkOwnership.h"
+#include "pages/LinkParty.h"
 #include "pages/MagnetPositionPage.h"
 #include "pages/SensorPage.h"
 
@@ -93,6 +94,7 @@ TEST(Interleaving, EachFaultSwitchedOnIsCaughtByItsCheck) {
         for (unsigned seed = 1; seed <= 8 && failures.empty(); ++seed)
             failures = test::Interleaver(seed, c.harness).run(25).failures;
         c.switchFault(false);
+        LinkParty::forgetMisdeliveriesForTests();
         ASSERT_FALSE(failures.empty());
         std::printf("interleaving control, %s: %s\n", c.fault, failures.front().substr(0, failures.front().find('\n')).c_str());
         bool caught = false;

@@ -65,7 +65,7 @@ TEST(LinkOpening, APortThatCannotBeOpenedIsShownOnlyWhenAskedWithWhatToDo) {
     }
 }
 
-TEST(LinkOpening, ConfigurationFailuresAreLoggedAndShownAndLeaveThePortOpen) {
+TEST(LinkOpening, ConfigurationFailuresAreLoggedAndShownAndCloseThePortAgain) {
     const char* expected[] = {
         "The line settings of serial port COM3 cannot be applied (error 22).",
         "The time-outs of serial port COM3 cannot be applied (error 22).",
@@ -80,10 +80,14 @@ TEST(LinkOpening, ConfigurationFailuresAreLoggedAndShownAndLeaveThePortOpen) {
         // One line in the log, the system's text on a line of its own in the message.
         EXPECT_EQ(link.comm.getLog()->lines(), std::vector<std::string>{expected[step] + (" " + system)});
         EXPECT_EQ(link.host.messages(), std::vector<std::string>{expected[step] + ("\n" + system)});
-        EXPECT_TRUE(link.comm.isOpen());
-        // A second open finds the port open, skips configuring and starts the worker.
+        EXPECT_FALSE(link.comm.isOpen());
+        // The next open sets the port up anew: it fails while the fault lasts, and works after.
+        EXPECT_EQ(link.comm.openPort(3, 0), 0);
+        EXPECT_EQ(state.opens, 2);
+        state.lineSettingsError = state.timeoutsError = state.queueError = 0;
         EXPECT_EQ(link.comm.openPort(3, 0), 1);
-        EXPECT_EQ(state.opens, 1);
+        EXPECT_EQ(state.opens, 3);
+        EXPECT_TRUE(link.comm.isOpen());
     }
 }
 

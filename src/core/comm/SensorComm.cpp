@@ -54,7 +54,10 @@ std::string SensorComm::catalogueMessage(const CatalogueMessage& message, const 
         separator);
 }
 
+// A port that could not be set up is closed again: the next open (a reconnect's) sets it up
+// anew instead of taking a half-set-up port for a working one.
 int SensorComm::failOpen(const CatalogueMessage& message) {
+    if (!worker_.joinable()) port_.reset();
     log_.append(catalogueMessage(message, " "));
     host_.showMessage(catalogueMessage(message));
     return 0;
