@@ -477,7 +477,11 @@ void MainFrame::requestExit(ExitOrigin origin) {
         closeOpenQuestions();
     }
     if (exitRequested_) {
-        if (origin == ExitOrigin::Window && !unattended_) askWhetherToWait();
+        // Asked from an event of its own: a question asked inside the window's close event keeps
+        // that close under way while it is open, and the window's own close at the end of the
+        // sequence, coming meanwhile, would be dropped as a second one.
+        if (origin == ExitOrigin::Window && !unattended_)
+            QMetaObject::invokeMethod(this, [this] { askWhetherToWait(); }, Qt::QueuedConnection);
         return;
     }
     bool waits = !unfinishedWork().empty();

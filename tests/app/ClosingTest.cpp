@@ -215,17 +215,35 @@ TEST_F(ClosingWindow, EveryWayOfEndingLetsTheWorkFinishAndLeavesTheSensorInOrder
 }
 
 // A second close while the work still runs asks; waiting lets it finish, not waiting ends it
-// unstored, and either way the program then ends.
+// unstored, and either way the program then ends. The question stays open as a message box
+// does, while the work goes on: a "no" given once the work has finished meanwhile stops nothing.
 TEST_F(ClosingWindow, ASecondCloseAsksWhetherToWait) {
-    for (Prompter::Answer answer : {Prompter::Yes, Prompter::No}) {
+    struct Case {
+        const char* name;
+        Prompter::Answer answer;
+        int openMs;            // how long the question stays open
+        bool afterTheWork;     // answered only once the Apply has stored
+        const char* storedD;
+    } cases[] = {
+        {"wait", Prompter::Yes, 300, false, "020819"},
+        {"do not wait", Prompter::No, 0, false, "000819"},
+        {"do not wait, after the work ended", Prompter::No, 0, true, "020819"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         start(1);
-        installation->prompter.answers = {answer};
+        installation->prompter.answers = {c.answer};
+        installation->prompter.answerAfterMs = [&] { return c.openMs; };
+        if (c.afterTheWork)
+            installation->prompter.onMessage = [&](const QString&) {
+                EXPECT_TRUE(AppInstallation::waitFor([&] { return !outputPage()->writesUnstored(); }));
+            };
         startApply(Work::Apply);
         frame->close();
         frame->close();
         ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));
         EXPECT_EQ(installation->prompter.shown.filter("The work under way has not finished yet.").size(), 1);
-        EXPECT_EQ(sensor->storedField('D'), answer == Prompter::Yes ? "020819" : "000819");
+        EXPECT_EQ(sensor->storedField('D'), c.storedD);
     }
 }
 
