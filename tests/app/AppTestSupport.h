@@ -8,6 +8,7 @@
 #include <ostream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "contracts/Prompter.h"
 #include "app/VeltranoApp.h"
@@ -61,6 +62,12 @@ public:
     std::function<int()> answerAfterMs;
     // Inside such a loop now (a message box is open).
     bool answering() const { return answering_ > 0; }
+    // Each message and question stays open for the next of `delays` (in turn, over and over): nested
+    // loops of different lengths, the same in every run.
+    void answerAfterInTurn(std::vector<int> delays) {
+        auto next = std::make_shared<size_t>(0);
+        answerAfterMs = [delays = std::move(delays), next] { return delays[(*next)++ % delays.size()]; };
+    }
 
 private:
     void waitAsAMessageBoxDoes() {
@@ -84,6 +91,10 @@ private:
     }
     int answering_ = 0;
 };
+
+// How long the user takes over message boxes in the tests that let them stay open: from a click at
+// once to 300 ms, far beyond the program's scaled timers (a reconnect tick, a page's pause).
+inline const std::vector<int> kMessageBoxDelays = {150, 0, 300, 40, 220, 5};
 
 // A page that records what the main window asks of it, and reads when told.
 class RecordingPage : public SensorPage {

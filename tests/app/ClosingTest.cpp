@@ -270,6 +270,7 @@ TEST_F(ClosingWindow, ASecondSignalEndsAtOnceAndSaysWhatIsLeftUndone) {
 // that its change was not stored and which fields reached the sensor; the sensor holds its
 // old values.
 TEST_F(ClosingWindow, AnApplyCutShortByAnUnplugSaysTheChangeWasNotStored) {
+    messagesStayOpen = true;
     struct Case {
         Work work;
         SimFault fault;
@@ -308,6 +309,7 @@ TEST_F(ClosingWindow, AnApplyCutShortByAnUnplugSaysTheChangeWasNotStored) {
 // the sensor took in frame N of it. The message names exactly the fields that reached the sensor,
 // and the sensor keeps its old values.
 TEST_F(ClosingWindow, AnApplyCutAtEachFrameNamesWhatReachedTheSensor) {
+    messagesStayOpen = true;
     struct Case {
         int frames;
         const char* told;
@@ -336,6 +338,7 @@ TEST_F(ClosingWindow, AnApplyCutAtEachFrameNamesWhatReachedTheSensor) {
 
 // A backup that stops early, by Escape or by a read that fails, says that no file was written.
 TEST_F(ClosingWindow, AStoppedBackupSaysNoFileWasWritten) {
+    messagesStayOpen = true;
     for (bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "silent sensor");
         start(1);

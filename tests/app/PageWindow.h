@@ -29,6 +29,7 @@ protected:
         app.reset();
         installation.reset();
         installation = std::make_unique<AppInstallation>(settings);
+        if (messagesStayOpen) installation->prompter.answerAfterInTurn(test::kMessageBoxDelays);
         app = installation->makeApp(QStringLiteral("/CP:%1").arg(port), /*realPages=*/true);
         ASSERT_TRUE(app->initInstance());
         frame = app->mainFrame();
@@ -69,6 +70,9 @@ protected:
     std::unique_ptr<VeltranoApp> app;
     MainFrame* frame = nullptr;
     SimulatedSensor* sensor = nullptr;
+    // Messages and questions stay open in an event loop of their own, as real message boxes do,
+    // for test::kMessageBoxDelays in turn (set before start()).
+    bool messagesStayOpen = false;
 };
 
 inline std::string readLine(char field) { return std::string("TX: [") + QString::asprintf("%02X", field).toStdString() + "][Get][TERM]"; }

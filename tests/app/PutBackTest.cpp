@@ -68,6 +68,7 @@ protected:
 // or in a new run of the program. Whatever the frame, the sensor ends with the word the page
 // first read, stored without the flag, and the profile has no put-back left.
 TEST_F(PutBackWindow, APutBackCutShortByTheCableIsDoneWhenTheSensorIsBack) {
+    messagesStayOpen = true;
     struct Where {
         const char* name;
         int framesTaken;  // set-up frames the sensor takes in before the cable goes; 0: gone already
@@ -136,6 +137,7 @@ TEST_F(PutBackWindow, APutBackCutShortByTheCableIsDoneWhenTheSensorIsBack) {
 // end its position display: the information page says so and offers to put it back, and the
 // magnet page never keeps the flagged word as the one to put back.
 TEST_F(PutBackWindow, AFlagLeftOverIsOfferedForPutBackAndNeverWrittenBack) {
+    messagesStayOpen = true;
     const QString offer =
         "The sensor's configuration word 1E0019 has the continuous output flag stored: a position display was not ended "
         "properly, and after each start the sensor sends positions instead of answering. Write the word back without the "
@@ -172,6 +174,7 @@ TEST_F(PutBackWindow, AFlagLeftOverIsOfferedForPutBackAndNeverWrittenBack) {
 // The put-back belongs to one sensor: another sensor on the port (another factory text) gets
 // nothing, and its own flag is a left-over to offer, not the other sensor's word.
 TEST_F(PutBackWindow, AnotherSensorOnThePortGetsNothingOfTheWordKept) {
+    messagesStayOpen = true;
     startWithWord("1A0019");
     ASSERT_TRUE(startStreaming());
     sensor->setStoredField('F', "KS254999");  // swapped while streaming: its word is 1E0019 too

@@ -118,6 +118,7 @@ TEST_F(SharedLinkWindow, BackupAndRestoreFromTheStreamingPageMoveTheSensorsOwnVa
 // Each ends within its bounds: the page tries to put the sensor back, says once that it could
 // not, and the action goes ahead.
 TEST_F(SharedLinkWindow, AVanishedPortWhileStreamingLetsEveryActionEnd) {
+    messagesStayOpen = true;
     enum class Action { OtherPage, PortChange, Exit };
     for (Action action : {Action::OtherPage, Action::PortChange, Action::Exit}) {
         start(1);
@@ -175,6 +176,7 @@ TEST_F(SharedLinkWindow, TheFirstWordReadIsPutBackThroughAFailedStartAndARefresh
 // An Apply abandoned at a question keeps nothing of its offset calculation; an offset that
 // does not fit 24-bit counts at a new resolution is refused with the row named.
 TEST_F(SharedLinkWindow, AnAbandonedApplyLeavesNothingAndTheOffsetIsRangeChecked) {
+    messagesStayOpen = true;
     start(1);  // type 2: parity not used so far
     showOutputPage();
     selectComboItemByData(outputPage()->directionChoice(), 1);
@@ -236,6 +238,7 @@ TEST_F(SharedLinkWindow, AnExchangeStillOutWhenTheDialogClosesReachesNoPage) {
 // A port change wakes and recognises the new sensor, and the menu follows its type. A page
 // that could not put its old sensor back never writes that word into the new one.
 TEST_F(SharedLinkWindow, APortChangeEstablishesTheNewSensorAndKeepsTheOldWordAway) {
+    messagesStayOpen = true;
     start(1);
     installation->prompter.ports = {2};
     frame->onCommand(ID_SELECT_PORT);
@@ -265,6 +268,7 @@ TEST_F(SharedLinkWindow, APortChangeEstablishesTheNewSensorAndKeepsTheOldWordAwa
 // Escape in the middle of a restore: the user reads which fields were written and that none
 // was stored, and the sensor restarts with its stored values, so no later store keeps a mix.
 TEST_F(SharedLinkWindow, EscapeDuringARestoreSaysWhatWasWrittenAndRestartsTheSensor) {
+    messagesStayOpen = true;
     start(1);
     std::ofstream(file("other.dat").toStdString(), std::ios::binary)
         << "~~~VELTRANO_BACKUP_FILE~~~\r\n44:020819\r\n41:00000005\r\n4C:P21000\r\n55:283000\r\n53:046C00\r\n"

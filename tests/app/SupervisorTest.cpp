@@ -21,6 +21,7 @@ class ConnectedApp : public ::testing::Test {
 protected:
     void start(const QString& settings = {}, const QString& commandLine = {}) {
         installation = std::make_unique<AppInstallation>(settings);
+        if (messagesStayOpen) installation->prompter.answerAfterInTurn(test::kMessageBoxDelays);
         app = installation->makeApp(commandLine);
         ASSERT_TRUE(app->initInstance());
         frame = app->mainFrame();
@@ -33,6 +34,8 @@ protected:
     std::unique_ptr<AppInstallation> installation;
     std::unique_ptr<VeltranoApp> app;
     QPointer<MainFrame> frame;
+    // Messages and questions stay open in an event loop of their own, as real message boxes do.
+    bool messagesStayOpen = false;
 };
 
 }  // namespace
@@ -108,6 +111,7 @@ TEST_F(ConnectedApp, ALostPortIsReopenedWhenItComesBack) {
 }
 
 TEST_F(ConnectedApp, ElevenFailedAttemptsAskTheUser) {
+    messagesStayOpen = true;
     start();
     installation->prompter.answers = {Prompter::Retry, Prompter::Cancel};
     installation->sensor(1)->setFault(SimFault::Vanish);
@@ -177,6 +181,7 @@ TEST(Supervisor, ManualPowerWakesTheSensorTheUserSwitchesOn) {
 TEST(Supervisor, ManualPowerCancelReadsTheVersionWithoutWakeUps) {
     AppInstallation installation("ManualPowerMode=1\n");
     installation.prompter.answers = {Prompter::Cancel};
+    installation.prompter.answerAfterInTurn(test::kMessageBoxDelays);
     auto app = installation.makeApp();
     ASSERT_TRUE(app->initInstance());
     MainFrame* frame = app->mainFrame();
