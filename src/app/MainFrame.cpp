@@ -642,7 +642,11 @@ void MainFrame::manualCommunications() {
         manual.exec();
     }
     link_.setHolder(this);
-    // An exchange still out when the dialog closed completes to nobody; the page waits for it.
+    // An exchange still out when the dialog closed completes to nobody; the page waits for it,
+    // and the window is busy meanwhile: a click on the page would start work on a link it does
+    // not hold yet.
+    taskBusy_ = true;
+    updateBusy();
     link_.whenIdle(this, [this] {
         giveBackPage();
         finishTask();

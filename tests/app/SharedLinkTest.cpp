@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <fstream>
 
 #include "PageWindow.h"
@@ -213,26 +214,53 @@ TEST_F(SharedLinkWindow, AnAbandonedApplyLeavesNothingAndTheOffsetIsRangeChecked
     EXPECT_EQ(sensor->storedField('N'), "100000");
 }
 
-// Manual communications closed while their exchange still runs: the late completion reaches
-// nobody, the page on show reads anew and its next Apply is written.
+// Manual communications closed while their exchange still runs (the sensor answers late): the
+// user clicks Apply on the output page before that completion has come. The click must not
+// start an Apply on a link the page does not hold: the window stays busy until the late
+// completion has been dropped, without reaching the page. The page then reads anew, and the
+// Apply made then stores exactly the change chosen.
 TEST_F(SharedLinkWindow, AnExchangeStillOutWhenTheDialogClosesReachesNoPage) {
     start(1);
     showOutputPage();
+    auto before = sensor->storedFields();
     long droppedBefore = frame->linkOwnership().droppedCompletions();
+    long misdeliveredBefore = LinkParty::misdelivered();
+    sensor->setFault(SimFault::SlowAnswer, 1);  // the exchange's answer only
+    bool closed = false;
     whenOpen<ManualCommDialog>([&](ManualCommDialog* manual) {
         manual->sendBox()->setText("56,41,0D");
         manual->execute();
         manual->accept();  // OK while the exchange runs
+        closed = true;
     });
     frame->onCommand(ID_MANUAL_COMM);
+    // Once the dialog has gone (and what it posted on its way out has arrived), with its exchange
+    // still out, the user changes the output code and clicks Apply.
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return closed && !QApplication::activeModalWidget(); }));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(frame->linkOwnership().outstanding()) << "the exchange completed before the click: nothing was shown";
+    QString statusBefore = outputPage()->statusText();
+    bool busyAtClick = frame->busy();
+    selectComboItemByData(outputPage()->outputCodeChoice(), 1);
+    outputPage()->applyButton()->setEnabled(true);
+    QTest::mouseClick(outputPage()->applyButton(), Qt::LeftButton);
+    // The click is ignored, as every click while the window is busy: no Apply starts and none is
+    // refused.
+    EXPECT_TRUE(busyAtClick);
+    EXPECT_EQ(outputPage()->statusText(), statusBefore);
     ASSERT_TRUE(tasksDone());
-    ASSERT_TRUE(waitForStatus("Done"));
+    ASSERT_TRUE(waitForStatus("Done"));  // the page has read anew
+    EXPECT_EQ(sensor->storedFields(), before);  // the click wrote nothing
     EXPECT_EQ(frame->linkOwnership().droppedCompletions(), droppedBefore + 1);
-    EXPECT_FALSE(frame->busy());
+    EXPECT_EQ(LinkParty::misdelivered(), misdeliveredBefore);
+    EXPECT_TRUE(installation->prompter.shown.isEmpty()) << installation->prompter.shown.join(" | ").toStdString();
+
     selectComboItemByData(outputPage()->outputCodeChoice(), 1);
     ASSERT_TRUE(applyAndWait());
-    EXPECT_EQ(sensor->storedField('D'), "020819");
-    EXPECT_EQ(LinkParty::misdelivered(), 0);
+    auto expected = before;
+    expected['D'] = "020819";
+    EXPECT_EQ(sensor->storedFields(), expected);
+    EXPECT_EQ(LinkParty::misdelivered(), misdeliveredBefore);
 }
 
 // A port change wakes and recognises the new sensor, and the menu follows its type. A page
