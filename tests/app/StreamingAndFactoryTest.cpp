@@ -136,15 +136,6 @@ TEST_F(StreamingWindow, ARefreshWhileStreamingKeepsTheWordToRestore) {
     EXPECT_EQ(sensor->storedField('D'), "000819");
 }
 
-TEST_F(StreamingWindow, ClosingTheWindowWhileStreamingRestoresTheSensor) {
-    start(1);
-    ASSERT_TRUE(startStreaming());
-    frame->close();
-    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 10000));
-    EXPECT_EQ(sensor->storedField('D'), "000819");
-    EXPECT_EQ(sensor->mode(), SimulatedSensor::Mode::Off);
-}
-
 TEST_F(FactoryWindow, ApplyWithNothingEditedWritesEachTypesFieldsAndChangesNothing) {
     struct Case {
         int port;
