@@ -89,13 +89,15 @@ TEST_F(StreamingWindow, LeavingWhileASampleIsOutstandingWaitsForIt) {
 }
 
 TEST_F(StreamingWindow, ASensorLostWhileLeavingIsReportedPlainly) {
+    messagesStayOpen = true;
     start(1);
     ASSERT_TRUE(startStreaming());
     sensor->setFault(SimFault::Silent);
     frame->selectPage(0);
     ASSERT_TRUE(AppInstallation::waitFor([&] { return !installation->prompter.shown.isEmpty(); }, 10000));
     EXPECT_TRUE(installation->prompter.shown.last().startsWith("The sensor could not be returned to set-up mode,"));
-    EXPECT_EQ(frame->currentPage(), 0);
+    EXPECT_TRUE(AppInstallation::waitFor([&] { return frame->currentPage() == 0 && frame->tasksDone(); }));  // goes ahead
+    EXPECT_EQ(installation->prompter.shown.size(), 1);
 }
 
 TEST_F(StreamingWindow, AFailedFirstReadWritesNothingOnLeaving) {
