@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/comm/CommLog.h"
 #include "core/comm/SensorComm.h"
@@ -22,6 +26,41 @@ struct Link {
     TestHost host;
     CompletionRecorder completions;
     SensorComm comm{opener, host};
+};
+
+// A link whose worker hangs in a read of 'V' until released, as when the sensor stops answering.
+// Its requester gives that request up after a while and goes on making requests, which the
+// worker takes only once the hanging one ends.
+struct HangingLink : Link {
+    RequestTicket hanging = 0;
+    HangingLink() {
+        comm.setCompletionTarget(&completions, WM_COMM_COMPLETE);
+        opener.state->blockReads = true;
+        EXPECT_EQ(comm.openPort(1, 1), 1);
+        hanging = comm.requestRead('V');
+        while (opener.state->allWritten().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(opener.state->lock);
+        opener.state->blockReads = false;  // the hanging read ends as silence
+    }
+    // The results of the first `count` completions, by ticket.
+    std::map<RequestTicket, int> results(size_t count) {
+        std::vector<int> values;
+        for (size_t i = 0; i < count; ++i) values.push_back(completions.next().value_or(-1));
+        std::vector<RequestTicket> tickets = completions.tickets();
+        std::map<RequestTicket, int> byTicket;
+        for (size_t i = 0; i < count && i < tickets.size(); ++i) byTicket[tickets[i]] = values[i];
+        return byTicket;
+    }
+    // The frames written, sorted: the worker serves waiting requests by kind, not in order.
+    std::vector<std::string> sortedFrames() {
+        std::lock_guard<std::mutex> guard(opener.state->lock);
+        std::vector<std::string> frames;
+        for (const auto& write : opener.state->writes) frames.emplace_back(write.begin(), write.end());
+        std::sort(frames.begin(), frames.end());
+        return frames;
+    }
 };
 }  // namespace
 
@@ -164,6 +203,26 @@ TEST(LinkRequests, EachCompletionCarriesItsRequestsTicketAndAClosedLinkFailsAtOn
     EXPECT_LT(early, read);
     EXPECT_LT(read, write);
     EXPECT_EQ(link.opener.state->writes, (std::vector<std::vector<uint8_t>>{{'D', 'A', '\r'}, {'C', 'N', '\r'}}));
+}
+
+TEST(LinkRequests, RequestsMadeWhileTheWorkerStillServesAGivenUpOneKeepTheirOwnFieldAndData) {
+    HangingLink link;
+    RequestTicket write = link.comm.requestWrite('D', "000900");
+    RequestTicket read = link.comm.requestRead('N');
+    link.release();
+    auto results = link.results(3);
+    EXPECT_EQ(results, (std::map<RequestTicket, int>{{link.hanging, 0}, {write, 1}, {read, 0}}));
+    EXPECT_EQ(link.sortedFrames(), (std::vector<std::string>{"DN000900\r", "NA\r", "VA\r"}));
+}
+
+TEST(LinkRequests, ARequestReplacedByOneOfItsKindBeforeTheWorkerTookItFailsAtOnceUnsent) {
+    HangingLink link;
+    RequestTicket replaced = link.comm.requestWrite('D', "000900");
+    RequestTicket write = link.comm.requestWrite('N', "000100");
+    EXPECT_EQ(link.completions.tickets(), std::vector<RequestTicket>{replaced});  // before the worker is free
+    link.release();
+    EXPECT_EQ(link.results(3), (std::map<RequestTicket, int>{{replaced, 0}, {link.hanging, 0}, {write, 1}}));
+    EXPECT_EQ(link.sortedFrames(), (std::vector<std::string>{"NN000100\r", "VA\r"}));
 }
 
 TEST(LinkRequests, AnIdlePortThatHangsUpIsReportedOnceAsALostLink) {

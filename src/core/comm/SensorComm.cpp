@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "../config/RegistryConfig.h"
 #include "../fields/FieldCatalogue.h"
@@ -148,8 +149,11 @@ void SensorComm::failUnserved() {
     events_.clear();
     std::vector<RequestTicket> failed;
     if (RequestTicket ticket = cutOffTicket_.exchange(0)) failed.push_back(ticket);
-    for (auto& pending : pendingTicket_)
-        if (RequestTicket ticket = pending.exchange(0)) failed.push_back(ticket);
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        for (auto& pending : pending_)
+            if (RequestTicket ticket = std::exchange(pending, PendingRequest{}).ticket) failed.push_back(ticket);
+    }
     std::sort(failed.begin(), failed.end());
     for (RequestTicket ticket : failed) postCompletion(0, ticket);
 }
@@ -186,36 +190,36 @@ void SensorComm::setVersion(const std::string& text) { version_ = text; }
 
 // ---------------------------------------------------------------- requests
 
-RequestTicket SensorComm::issue(int request) {
+RequestTicket SensorComm::issue(int request, PendingRequest carried) {
     RequestTicket ticket = ++lastTicket_;
     if (!worker_.joinable()) {
         postCompletion(0, ticket);  // no worker would ever serve it
         return ticket;
     }
-    pendingTicket_[static_cast<size_t>(request)] = ticket;
+    carried.ticket = ticket;
+    RequestTicket replaced = 0;
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        replaced = std::exchange(pending_[static_cast<size_t>(request)], std::move(carried)).ticket;
+    }
+    if (replaced) postCompletion(0, replaced);  // never taken: nothing of it was sent
     events_.signal(request);
     return ticket;
 }
 
-RequestTicket SensorComm::requestConnect() { return issue(kConnect); }
+RequestTicket SensorComm::requestConnect() { return issue(kConnect, {}); }
 
-RequestTicket SensorComm::requestRead(uint8_t fieldId) {
-    requestField_ = fieldId;
-    return issue(kReadField);
-}
+RequestTicket SensorComm::requestRead(uint8_t fieldId) { return issue(kReadField, {0, fieldId, {}, {}}); }
 
 RequestTicket SensorComm::requestWrite(uint8_t fieldId, const std::string& data) {
-    requestField_ = fieldId;
-    writeData_ = data;
-    return issue(kWriteField);
+    return issue(kWriteField, {0, fieldId, data, {}});
 }
 
 RequestTicket SensorComm::requestRawExchange(const std::vector<uint8_t>& bytes) {
-    rawBytes_ = bytes;
-    return issue(kRawExchange);
+    return issue(kRawExchange, {0, 0, {}, bytes});
 }
 
-RequestTicket SensorComm::requestPosition() { return issue(kPositionSample); }
+RequestTicket SensorComm::requestPosition() { return issue(kPositionSample, {}); }
 
 // ---------------------------------------------------------------- worker
 
@@ -232,27 +236,32 @@ void SensorComm::workerLoop() {
         if (request < 0) continue;
         if (stopping_) continue;  // the link is closing: closePort fails what still waits
         if (request == kWakeUp) {
-            serve(request);
+            serve(request, {});
             continue;
         }
-        RequestTicket ticket = pendingTicket_[static_cast<size_t>(request)].exchange(0);
-        int result = serve(request);
+        PendingRequest taken = take(request);
+        int result = serve(request, taken);
         // A request cut short by closePort fails there, once the worker has ended.
-        if (stopping_) cutOffTicket_ = ticket;
-        else postCompletion(result, ticket);
+        if (stopping_) cutOffTicket_ = taken.ticket;
+        else postCompletion(result, taken.ticket);
     }
     std::lock_guard<std::mutex> guard(endLock_);
     workerRunning_ = false;
     workerEnded_.notify_all();
 }
 
-int SensorComm::serve(int request) {
+SensorComm::PendingRequest SensorComm::take(int request) {
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    return std::exchange(pending_[static_cast<size_t>(request)], PendingRequest{});
+}
+
+int SensorComm::serve(int request, const PendingRequest& taken) {
     switch (request) {
     case kConnect: return connectSensor();
-    case kReadField: return readField(requestField_);
-    case kWriteField: return writeField(requestField_);
+    case kReadField: return readField(taken.fieldId);
+    case kWriteField: return writeField(taken.fieldId, taken.data);
     case kWakeUp: sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false); return 0;
-    case kRawExchange: return rawExchange();
+    case kRawExchange: return rawExchange(taken.bytes);
     case kPositionSample: return readPosition();
     default: return 0;
     }
@@ -388,8 +397,7 @@ int SensorComm::readField(uint8_t fieldId) {
 
 // The frame holds at most 8 data characters, and a CR inside the data would end it early
 // and turn the rest into a frame of its own: such data is refused, with a completion of 0.
-int SensorComm::writeField(uint8_t fieldId) {
-    const std::string data = writeData_;
+int SensorComm::writeField(uint8_t fieldId, const std::string& data) {
     if (data.size() > static_cast<size_t>(kMaxWriteData)) {
         log_.append(TextFormat::printf("Write of field $%02X refused: %d data characters, at most %d allowed",
                                        fieldId, (int)data.size(), kMaxWriteData));
@@ -439,8 +447,8 @@ int SensorComm::connectSensor() {
 
 // A sensor that never falls silent (the position stream) would keep this collecting for
 // ever: it stops at a byte limit or a time limit, and says so in the log.
-int SensorComm::rawExchange() {
-    for (uint8_t byte : rawBytes_) {
+int SensorComm::rawExchange(const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes) {
         WriteResult written = port_->write(&byte, 1);
         if (written.status == WriteResult::Status::Failed) {
             reportLinkFailure("WriteFile", written.error);  // the port has gone: nothing more goes out

@@ -26,7 +26,9 @@ namespace veltrano {
 // The one link to the sensor: the serial port, the worker thread that performs every
 // exchange, the request and reply fields both threads share, and the communication log.
 // The window thread stores a request and signals its event; the worker serves it and posts
-// the result to the completion target. At most one request is outstanding at a time.
+// the result to the completion target. A requester may give up a request and make the next one
+// while the worker still serves it: each request carries its own field and data, and one not
+// yet taken by the worker is replaced by the next of its kind, failing at once.
 class SensorComm {
 public:
     enum Request { kConnect = 0, kReadField, kWriteField, kWakeUp, kRawExchange, kPositionSample, kQuit, kRequestCount };
@@ -90,19 +92,21 @@ public:
 private:
     // worker side
     void workerLoop();
-    int serve(int request);
+    struct PendingRequest;
+    PendingRequest take(int request);
+    int serve(int request, const PendingRequest& taken);
     void postCompletion(int result, RequestTicket ticket);
     void watchForHangUp();
     bool pause(long milliseconds);
     int connectSensor();
     int readField(uint8_t fieldId);
-    int writeField(uint8_t fieldId);
+    int writeField(uint8_t fieldId, const std::string& data);
     bool sendFrame(const uint8_t* bytes, size_t length, bool purge);
     bool deliverFrame(const uint8_t* bytes, size_t length);
     bool portStillThere(const char* after);
     std::vector<uint8_t> receiveFrame(size_t maxCount);
     void logFrame(bool transmit, const uint8_t* bytes, size_t length);
-    int rawExchange();
+    int rawExchange(const std::vector<uint8_t>& bytes);
     int readPosition();
     void reportLinkFailure(const char* operation, int error);
 
@@ -112,7 +116,7 @@ private:
     void askForLowLatency(const std::string& device);
     bool startWorker(int* error);
     void stopWorker();
-    RequestTicket issue(int request);
+    RequestTicket issue(int request, PendingRequest carried);
     void failUnserved();
 
     PortOpener& opener_;
@@ -131,21 +135,27 @@ private:
     bool workerRunning_ = false;
     std::atomic<bool> stopping_{false};
 
-    // Tickets: the last one handed out (window thread), the one of each request signalled but
-    // not yet taken by the worker, and the one closePort cut off in the middle.
-    RequestTicket lastTicket_ = 0;
-    std::array<std::atomic<RequestTicket>, kRequestCount> pendingTicket_{};
-    std::atomic<RequestTicket> cutOffTicket_{0};
+    // A request signalled but not yet taken by the worker, with what it carries.
+    struct PendingRequest {
+        RequestTicket ticket = 0;
+        uint8_t fieldId = 0;
+        std::string data;
+        std::vector<uint8_t> bytes;
+    };
 
-    // Request and reply fields: written by one side before the event or the completion
-    // that hands them to the other.
+    // Tickets: the last one handed out (window thread), the one closePort cut off in the middle.
+    RequestTicket lastTicket_ = 0;
+    std::atomic<RequestTicket> cutOffTicket_{0};
+    std::mutex pendingLock_;
+    std::array<PendingRequest, kRequestCount> pending_{};
+
+    // Reply fields: written by the worker before the completion that hands them to the window
+    // thread.
     std::vector<uint8_t> rawBytes_;
     int portNumber_ = 1;
-    uint8_t requestField_ = 0;
     std::atomic<int> sensorType_{0};
     std::atomic<int> bitCount_{0};
     std::atomic<double> positionScale_{0.0};
-    std::string writeData_;
     std::string reply_;
     std::string version_;
     std::atomic<double> position_{0.0};
