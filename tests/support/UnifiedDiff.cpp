@@ -28,15 +28,17 @@ std::vector<Edit> editScript(const std::vector<std::string>& a, const std::vecto
     while (i < a.size() || j < b.size()) {
         if (i < a.size() && j < b.size() && a[i] == b[j])
             edits.push_back({' ', i++, j++});
-        else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j]))
-            edits.push_back({'+', i, j++});
-        else
+        else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1]))
             edits.push_back({'-', i++, j});
+        else
+            edits.push_back({'+', i, j++});
     }
     return edits;
 }
 
+// "start,count" as diff writes it: a range of one line is its number alone, an empty one the line before it.
 std::string range(size_t start, size_t count) {
+    if (count == 1) return std::to_string(start + 1);
     return TextFormat::printf("%zu,%zu", count ? start + 1 : start, count);
 }
 
