@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DialogWatch.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -54,21 +56,6 @@ const char* name(Origin origin) {
     const char* names[] = {"TitleBar", "ExitCommand", "Sigterm", "Sigint", "Sighup", "Logout", "Quit"};
     return names[static_cast<int>(origin)];
 }
-
-// Runs `act` on the dialog of type T when it shows, before its work starts.
-template <typename T>
-class OnShow : public QObject {
-public:
-    explicit OnShow(std::function<void(T*)> act) : act_(std::move(act)) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<T*>(watched)) act_(dialog);
-        return false;
-    }
-
-private:
-    std::function<void(T*)> act_;
-};
 
 const std::map<char, std::string> kRestoreFile = {{'D', "020819"}, {'A', "00000005"}, {'L', "P21000"},
                                                   {'U', "283000"}, {'S', "046C00"},   {'P', "0000B410"},
@@ -130,7 +117,7 @@ protected:
                 std::ofstream(file("r.dat").toStdString(), std::ios::binary) << BackupFile::format(values);
             }
             installation->prompter.files = {file(backup ? "b.dat" : "r.dat")};
-            OnShow<CommProgressDialog> halfway([&](CommProgressDialog* transfer) {
+            test::OnShow<CommProgressDialog> halfway([&](CommProgressDialog* transfer) {
                 QObject::connect(transfer->progressBar(), &QProgressBar::valueChanged, [&, asked = false](int done) mutable {
                     if (done < 4 || asked) return;
                     asked = true;
@@ -343,7 +330,7 @@ TEST_F(ClosingWindow, AStoppedBackupSaysNoFileWasWritten) {
         SCOPED_TRACE(escape ? "Escape" : "silent sensor");
         start(1);
         installation->prompter.files = {file("stopped.dat")};
-        OnShow<CommProgressDialog> stop([&](CommProgressDialog* transfer) {
+        test::OnShow<CommProgressDialog> stop([&](CommProgressDialog* transfer) {
             QObject::connect(transfer->progressBar(), &QProgressBar::valueChanged, [&, transfer](int done) {
                 if (done != 2) return;
                 if (!escape) {

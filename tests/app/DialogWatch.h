@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
@@ -32,5 +33,20 @@ void whenDialogShows(std::function<void(Dialog*)> act) {
     });
     poll->start();
 }
+
+// Runs `act` on each dialog of type T as it shows, before its work starts, for as long as it lives.
+template <typename T>
+class OnShow : public QObject {
+public:
+    explicit OnShow(std::function<void(T*)> act) : act_(std::move(act)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<T*>(watched)) act_(dialog);
+        return false;
+    }
+
+private:
+    std::function<void(T*)> act_;
+};
 
 }  // namespace veltrano::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DialogWatch.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -55,21 +57,6 @@ void PrintTo(Interruption interruption, std::ostream* out) { *out << name(interr
 bool closesTheWindow(Interruption interruption) {
     return interruption == Interruption::Close || interruption == Interruption::Signal;
 }
-
-// Runs `act` on each dialog of type T as it shows.
-template <typename T>
-class OnShow : public QObject {
-public:
-    explicit OnShow(std::function<void(T*)> act) : act_(std::move(act)) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<T*>(watched)) act_(dialog);
-        return false;
-    }
-
-private:
-    std::function<void(T*)> act_;
-};
 
 // What the sensor holds at one moment.
 struct SensorState {
@@ -244,11 +231,11 @@ TEST_P(StreamingInterruption, PutsTheWordBackStoredInSetUpModeAndTheWindowAnswer
     // A dialog that takes the link finds the sensor put back already (a restore would write the
     // word itself afterwards).
     std::optional<SensorState> inDialog;
-    OnShow<ManualCommDialog> manual([&](ManualCommDialog* dialog) {
+    test::OnShow<ManualCommDialog> manual([&](ManualCommDialog* dialog) {
         inDialog = now();
         QMetaObject::invokeMethod(dialog, [dialog] { dialog->accept(); }, Qt::QueuedConnection);
     });
-    OnShow<CommProgressDialog> transfer([&](CommProgressDialog*) { inDialog = now(); });
+    test::OnShow<CommProgressDialog> transfer([&](CommProgressDialog*) { inDialog = now(); });
 
     ASSERT_NO_FATAL_FAILURE(interrupt(interruption));
     ASSERT_NO_FATAL_FAILURE(settle(interruption));
