@@ -1,8 +1,10 @@
 #include "BusyInputFilter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QWidget>
 
 namespace veltrano {
@@ -38,12 +40,22 @@ bool BusyInputFilter::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
-    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!ofMainWindow(watched)) return false;
+    auto type = event->type();
+    if (onDropped_ && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::Shortcut))
+        onDropped_();
+    return true;
+}
+
+// A widget of the window or of its menus, or a command key of one: a shortcut event goes to the
+// menu item or the page's shortcut, not to a widget.
+bool BusyInputFilter::ofMainWindow(QObject* watched) const {
+    QObject* owner = watched;
+    if (qobject_cast<QAction*>(owner) || qobject_cast<QShortcut*>(owner)) owner = owner->parent();
+    auto* widget = qobject_cast<QWidget*>(owner);
     if (!widget) return false;
     QWidget* top = widget->window();
-    bool ofMainWindow = top == window_ || (qobject_cast<QMenu*>(top) && top->parentWidget() &&
-                                           top->parentWidget()->window() == window_);
-    return ofMainWindow;
+    return top == window_ || (qobject_cast<QMenu*>(top) && top->parentWidget() && top->parentWidget()->window() == window_);
 }
 
 }  // namespace veltrano

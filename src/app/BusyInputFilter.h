@@ -2,13 +2,16 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
 namespace veltrano {
 
 // While a request runs, mouse and keyboard input to the main window (its pages, list, button
-// and menus) is dropped, and the wait cursor shows; dialogs of their own still take input.
+// and menus, and the keys of its commands) is dropped, and the wait cursor shows; dialogs of
+// their own still take input. A dropped click or key press is told, so that the user learns
+// why nothing happens.
 class BusyInputFilter : public QObject {
     Q_OBJECT
 public:
@@ -16,11 +19,15 @@ public:
     ~BusyInputFilter() override;
     void setBusy(bool busy);
     bool busy() const { return busy_; }
+    void setOnDropped(std::function<void()> onDropped) { onDropped_ = std::move(onDropped); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool ofMainWindow(QObject* watched) const;
+
+    std::function<void()> onDropped_;
     QPointer<QWidget> window_;
     bool busy_ = false;
 };

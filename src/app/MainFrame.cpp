@@ -69,6 +69,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
     reconnectTimer_.setInterval(static_cast<int>(std::max<long long>(1, TimeScale::scaledMs(kReconnectPeriodMs).count() / 1000)));
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainFrame::reconnectTick);
     busyFilter_ = new BusyInputFilter(this);
+    busyFilter_->setOnDropped([this] { tellInputWaits(); });
     if (!pageFactory_) pageFactory_ = [this](int index) { return makePage(index); };
 }
 
@@ -167,6 +168,7 @@ void MainFrame::retranslate() {
     setWindowTitle(text(119));
     for (int index = 0; index < navList_->count(); ++index) navList_->item(index)->setText(text(kListLabels[index]));
     refreshButton_->setText(text(166));
+    refreshButton_->setToolTip(text(475));
     menu_->retranslate();
     statusBar_->retranslate();
     if (lastSupervisorMessage_) {
@@ -311,7 +313,21 @@ void MainFrame::onSetBusy(int on) {
     updateBusy();
 }
 
-void MainFrame::updateBusy() { busyFilter_->setBusy(postedBusy_ || taskBusy_); }
+void MainFrame::updateBusy() {
+    busyFilter_->setBusy(postedBusy_ || taskBusy_);
+    // The work has ended: the word that it is waited for goes, unless a newer message replaced it.
+    if (!busyFilter_->busy() && statusBar_ && statusBeforeWait_) {
+        if (statusBar_->message() == text(470)) statusBar_->setMessage(*statusBeforeWait_);
+        statusBeforeWait_.reset();
+    }
+}
+
+// A click or key the busy window dropped: the user learns why nothing happens.
+void MainFrame::tellInputWaits() {
+    if (!statusBar_ || statusBar_->message() == text(470)) return;
+    statusBeforeWait_ = statusBar_->message();
+    statusBar_->setMessage(text(470));
+}
 
 void MainFrame::onSetStatus(const StatusText& text) {
     lastSupervisorMessage_ = 0;
@@ -577,8 +593,8 @@ void MainFrame::onCommand(int commandId) {
     case ID_LANGUAGE_4:
     case ID_LANGUAGE_8:
     case ID_LANGUAGE_16: switchLanguage(1 << (commandId - ID_LANGUAGE_1)); break;
-    case ID_SENSOR_CMD_E: sendSensorCommand(1, 'E'); break;
-    case ID_SENSOR_CMD_Q: sendSensorCommand(2, 'Q'); break;
+    case ID_SENSOR_CMD_E: confirmSensorCommand(1, 'E', 471); break;
+    case ID_SENSOR_CMD_Q: confirmSensorCommand(2, 'Q', 472); break;
     case ID_HELP_CONTENTS: showHelp(); break;
     case ID_ABOUT: showAbout(); break;
     case ID_EXIT: postClose(); break;
@@ -651,6 +667,13 @@ void MainFrame::manualCommunications() {
         giveBackPage();
         finishTask();
     });
+}
+
+// The sensor restarts after either command and the window connects anew: nothing is sent
+// before the user has read what happens and agreed.
+void MainFrame::confirmSensorCommand(int state, char field, int questionId) {
+    if (prompter_.okCancel(this, text(questionId)) != Prompter::Ok) return;
+    sendSensorCommand(state, field);
 }
 
 void MainFrame::sendSensorCommand(int state, char field) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "MainFrameLayout.h"
@@ -136,7 +137,9 @@ private:
     void reconnectTick();
     void selectPort();
     void changePort(int port);
+    void confirmSensorCommand(int state, char field, int questionId);
     void sendSensorCommand(int state, char field);
+    void tellInputWaits();
     void chooseTransferFile(int mode);
     void transferParameters(const QString& path, int mode);
     void manualCommunications();
@@ -187,6 +190,7 @@ private:
     bool closeAllowed_ = false;
     bool closed_ = false;
     int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch
+    std::optional<QString> statusBeforeWait_;  // the status line a dropped click replaced with the word that the program waits
     StatusText pageStatus_;  // the page's last status text, and how it was shown
     QString pageStatusShown_;
     PortOpener* vexalOpener_ = nullptr;
