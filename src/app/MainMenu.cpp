@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include <QMenuBar>
+#include <utility>
 
 #include "CommandIds.h"
 #include "MenuMnemonics.h"
@@ -12,6 +13,20 @@ namespace veltrano {
 namespace {
 int languageCodeOf(int commandId) { return 1 << (commandId - ID_LANGUAGE_1); }
 bool isLanguageEntry(int commandId) { return commandId >= ID_LANGUAGE_1 && commandId <= ID_LANGUAGE_16; }
+
+// The catalogue id of the short explanation each command shows as its tooltip.
+constexpr std::pair<int, int> kToolTips[] = {
+    {ID_SELECT_PORT, 473},    {ID_ESTABLISH_COMM, 474}, {ID_REFRESH, 475},      {ID_VEXAL_INTERFACE, 476},
+    {ID_BACKUP_PARAMS, 477},  {ID_RESTORE_PARAMS, 478}, {ID_SENSOR_CMD_E, 479}, {ID_SENSOR_CMD_Q, 480},
+    {ID_MANUAL_COMM, 481},    {ID_HELP_CONTENTS, 482},  {ID_ABOUT, 483},        {ID_EXIT, 484},
+};
+
+// The keys every desktop program has; the language entries and the rest go by mnemonics.
+constexpr std::pair<int, QKeyCombination> kShortcuts[] = {
+    {ID_REFRESH, QKeyCombination(Qt::Key_F5)},
+    {ID_HELP_CONTENTS, QKeyCombination(Qt::Key_F1)},
+    {ID_EXIT, QKeyCombination(Qt::CTRL, Qt::Key_Q)},
+};
 }  // namespace
 
 MainMenu::MainMenu(QMenuBar* bar, bool enableVexal, Command command, SensorTypeSource sensorType, QObject* parent)
@@ -26,15 +41,17 @@ MainMenu::MainMenu(QMenuBar* bar, bool enableVexal, Command command, SensorTypeS
                    {198, ID_SENSOR_CMD_Q}, {0, 0}, {251, ID_MANUAL_COMM}});
     addPopup(203, {{201, ID_HELP_CONTENTS}, {0, 0}, {202, ID_ABOUT}});
     QAction* exit = bar_->addAction(QString());
-    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     textIds_[exit] = 106;
     actions_[ID_EXIT] = exit;
     connect(exit, &QAction::triggered, this, [this] { command_(ID_EXIT); });
+    for (const auto& [commandId, key] : kShortcuts)
+        if (QAction* item = action(commandId)) item->setShortcut(QKeySequence(key));
     retranslate();
 }
 
 void MainMenu::addPopup(int titleId, const std::vector<Entry>& entries) {
     auto* popup = new BaseMenu(bar_);
+    popup->setToolTipsVisible(true);
     for (const Entry& entry : entries) {
         if (entry.commandId == 0) popup->addSeparator();
         else addItem(popup, entry.stringId, entry.commandId);
@@ -71,6 +88,8 @@ void MainMenu::retranslate() {
         QStringList marked = MenuMnemonics::assign(texts);
         for (size_t i = 0; i < entries.size(); ++i) entries[i]->setText(marked[static_cast<int>(i)]);
     }
+    for (const auto& [commandId, tipId] : kToolTips)
+        if (QAction* item = action(commandId)) item->setToolTip(language.string(tipId));
 }
 
 QAction* MainMenu::action(int commandId) const {

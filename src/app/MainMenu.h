@@ -14,7 +14,8 @@ class BaseMenu;
 
 // The main window's menu, built from the catalogue: five popups and the exit item. Item
 // states are set each time a popup opens: the language entries checked and enabled by the
-// language in use and the installed ones, the 'E' and 'Q' commands greyed for type 1.
+// language in use and the installed ones, the 'E' and 'Q' commands greyed for type 1. Every
+// command has a tooltip; refresh, help and exit have their usual keys (F5, F1, Ctrl+Q).
 class MainMenu : public QObject {
     Q_OBJECT
 public:

@@ -45,6 +45,7 @@ void BaseDialog::applyText(QWidget* control, const QString& text) {
 
 void BaseDialog::translate() {
     translationMap_.clear();
+    toolTipMap_.clear();
     titleStringId_ = 0;
     setupTranslationMap();
     const auto& language = LanguageManager::instance();
@@ -52,6 +53,8 @@ void BaseDialog::translate() {
         if (auto title = language.text(static_cast<int>(titleStringId_))) setWindowTitle(*title);
     for (const auto& [control, id] : translationMap_)
         if (auto text = language.text(static_cast<int>(id))) applyText(control, *text);
+    for (const auto& [control, id] : toolTipMap_)
+        if (auto text = language.text(static_cast<int>(id))) control->setToolTip(*text);
 }
 
 }  // namespace veltrano

@@ -34,12 +34,15 @@ public:
 
 protected:
     void addToTranslationMap(QWidget* control, unsigned stringId);
+    // The short explanation the control shows as its tooltip, in the language in use.
+    void addToolTip(QWidget* control, unsigned stringId) { toolTipMap_.emplace_back(control, stringId); }
     void setTitleStringId(unsigned stringId) { titleStringId_ = stringId; }
 
 private:
     static void applyText(QWidget* control, const QString& text);
 
     std::vector<std::pair<QWidget*, unsigned>> translationMap_;
+    std::vector<std::pair<QWidget*, unsigned>> toolTipMap_;
     unsigned titleStringId_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QTreeView>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 
 #include "CommLogModel.h"
 #include "MainWindowMessages.h"
@@ -45,6 +46,9 @@ CommLogPage::CommLogPage(Prompter& prompter) : prompter_(prompter) {
     setControlId(save_, 1034);
     connect(clear_, &QPushButton::clicked, this, &CommLogPage::clearLog);
     connect(save_, &QPushButton::clicked, this, &CommLogPage::saveToDisk);
+    // Ctrl+S saves while this page shows, from wherever the focus is in the window.
+    auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(saveKey, &QShortcut::activated, this, &CommLogPage::saveToDisk);
     connect(&LanguageManager::instance(), &LanguageManager::languageChanged, model_, &CommLogModel::retranslate);
     translate();
 }
@@ -58,6 +62,10 @@ void CommLogPage::setupTranslationMap() {
     addToTranslationMap(clear_, 189);
     addToTranslationMap(save_, 190);
     addToTranslationMap(saveTimes_, 403);
+    addToolTip(list_, 485);
+    addToolTip(clear_, 486);
+    addToolTip(save_, 487);
+    addToolTip(saveTimes_, 488);
 }
 
 void CommLogPage::resizeEvent(QResizeEvent* event) {

@@ -98,7 +98,11 @@ FactoryParamsPage::FactoryParamsPage(Prompter& prompter) : prompter_(prompter) {
     translate();
 }
 
-void FactoryParamsPage::setupTranslationMap() { addToTranslationMap(apply_, 180); }
+void FactoryParamsPage::setupTranslationMap() {
+    addToTranslationMap(apply_, 180);
+    addToolTip(table_, 498);
+    addToolTip(apply_, 496);
+}
 
 void FactoryParamsPage::retranslateTable() {
     table_->setHorizontalHeaderLabels({text(111), text(112), text(113)});

@@ -95,6 +95,7 @@ void MagnetPositionPage::setupTranslationMap() {
     addToTranslationMap(caption_, 262);
     addToTranslationMap(unitBox_, 141);
     addToTranslationMap(note_, 263);
+    addToolTip(positionBox_, 497);
 }
 
 QString MagnetPositionPage::displayedText() const { return positionBox_->text(); }

@@ -180,6 +180,10 @@ void OutputSetupPage::setupTranslationMap() {
                                               {1023, 164}, {1025, 157}, {1026, 158}, {1027, 159}};
     for (const auto& [id, stringId] : radioTexts) addToTranslationMap(radios_[id], stringId);
     addToTranslationMap(apply_, 180);
+    const std::pair<QWidget*, int> toolTips[] = {{dataBits_, 489}, {outputCode_, 490}, {direction_, 491},
+                                                 {measurementMode_, 492}, {resolution_, 493}, {errorSkip_, 494},
+                                                 {unlock_, 495}, {apply_, 496}};
+    for (const auto& [control, stringId] : toolTips) addToolTip(control, stringId);
 }
 
 void OutputSetupPage::enableApply() { apply_->setEnabled(true); }

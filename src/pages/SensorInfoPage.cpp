@@ -55,6 +55,7 @@ SensorInfoPage::SensorInfoPage(Prompter& prompter, PutBackLedger& putBacks) : pr
 void SensorInfoPage::retranslateTable() {
     const auto& language = LanguageManager::instance();
     table_->setHorizontalHeaderLabels({language.string(111), language.string(112), language.string(113)});
+    table_->setToolTip(language.string(499));
     const auto& rows = SensorInfoTable::rows();
     for (int row = 0; row < SensorInfoTable::kRows; ++row) {
         const auto& layout = rows[static_cast<size_t>(row)];
