@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
@@ -103,6 +108,28 @@ TEST_F(CommandKeys, CommandsShowTheirKeysAndATooltip) {
     frame->onCommand(ID_LANGUAGE_1);
 }
 
+// The fields and buttons of the pages say what they are for; the choices' own texts (radio buttons,
+// check boxes) speak for themselves.
+TEST_F(CommandKeys, ThePagesFieldsAndButtonsHaveATooltip) {
+    start(1);
+    for (int language : {ID_LANGUAGE_2, ID_LANGUAGE_1}) {
+        frame->onCommand(language);
+        for (int index = 0; index < 5; ++index) {
+            QWidget* page = frame->page(index);
+            QList<QWidget*> fields;
+            for (auto* combo : page->findChildren<QComboBox*>()) fields << combo;
+            for (auto* button : page->findChildren<QPushButton*>()) fields << button;
+            for (auto* view : page->findChildren<QAbstractItemView*>())
+                if (!qobject_cast<QHeaderView*>(view)) fields << view;
+            for (auto* line : page->findChildren<QLineEdit*>())
+                if (line->isEnabled() || line->validator()) fields << line;  // not a table's cell editor
+            for (QWidget* field : fields)
+                EXPECT_FALSE(field->toolTip().isEmpty()) << index << " " << field->metaObject()->className();
+        }
+        EXPECT_EQ(frame->refreshButton()->toolTip(), catalogue(475));
+    }
+}
+
 // Both commands restart the sensor: they are sent only after the user has read that and agreed.
 TEST_F(CommandKeys, TheSensorCommandsAskFirstAndCancelSendsNothing) {
     struct Case {
@@ -127,8 +154,7 @@ TEST_F(CommandKeys, TheSensorCommandsAskFirstAndCancelSendsNothing) {
         int frames = sensor->framesReceived();
         installation->prompter.answers.push_back(c.answer);
         frame->menu()->action(c.command)->trigger();
-        ASSERT_FALSE(installation->prompter.shown.isEmpty());
-        EXPECT_EQ(installation->prompter.shown.last(), catalogue(c.question));
+        EXPECT_EQ(installation->prompter.shown, QStringList{catalogue(c.question)});
         std::string command = std::string("TX: [") + QString::asprintf("%02X", c.field).toStdString() + "][Set][TERM]";
         if (c.sent) {
             // The sensor restarts and the window connects anew.
