@@ -16,9 +16,9 @@ bool isLanguageEntry(int commandId) { return commandId >= ID_LANGUAGE_1 && comma
 
 // The catalogue id of the short explanation each command shows as its tooltip.
 constexpr std::pair<int, int> kToolTips[] = {
-    {ID_SELECT_PORT, 473},    {ID_ESTABLISH_COMM, 474}, {ID_REFRESH, 475},      {ID_VEXAL_INTERFACE, 476},
-    {ID_BACKUP_PARAMS, 477},  {ID_RESTORE_PARAMS, 478}, {ID_SENSOR_CMD_E, 479}, {ID_SENSOR_CMD_Q, 480},
-    {ID_MANUAL_COMM, 481},    {ID_HELP_CONTENTS, 482},  {ID_ABOUT, 483},        {ID_EXIT, 484},
+    {ID_SELECT_PORT, 473},   {ID_ESTABLISH_COMM, 474}, {ID_REFRESH, 475},      {ID_VEXAL_INTERFACE, 476},
+    {ID_BACKUP_PARAMS, 477}, {ID_RESTORE_PARAMS, 478}, {ID_SENSOR_CMD_E, 479}, {ID_SENSOR_CMD_Q, 480},
+    {ID_MANUAL_COMM, 481},   {ID_HELP_CONTENTS, 482},  {ID_ABOUT, 483},        {ID_EXIT, 484},
 };
 
 // The keys every desktop program has; the language entries and the rest go by mnemonics.
