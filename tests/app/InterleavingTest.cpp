@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QThread>
 #include <cstdio>
 #include <ctime>
@@ -74,7 +75,7 @@ TEST(Interleaving, EachFaultSwitchedOnIsCaughtByItsCheck) {
         const char* fault;
         std::function<void(bool)> switchFault;
         Control harness;
-        const char* caughtBy;
+        const char* caughtBy;  // the checks that belong to the fault
     } cases[] = {
         {"the window thread blocked for 3 s inside a nested event loop", [](bool) {}, Control::BlockedInNestedLoop,
          "the window thread stood still"},
@@ -85,7 +86,7 @@ TEST(Interleaving, EachFaultSwitchedOnIsCaughtByItsCheck) {
         {"completions handed to the party holding the link", &LinkOwnership::setHandsCompletionsToTheHolderForTests,
          Control::None, "a completion reached a party that had not made the request"},
         {"write sequences that skip their store", &SensorPage::setSkipsStoreForTests, Control::None,
-         "ended without a word of failure"},
+         "ended without a word of failure|works with values it has not stored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -97,8 +98,11 @@ TEST(Interleaving, EachFaultSwitchedOnIsCaughtByItsCheck) {
         LinkParty::forgetMisdeliveriesForTests();
         ASSERT_FALSE(failures.empty());
         std::printf("interleaving control, %s: %s\n", c.fault, failures.front().substr(0, failures.front().find('\n')).c_str());
+        // Any of the checks the fault belongs to ("a|b"), whichever sees it first.
         bool caught = false;
-        for (const auto& failure : failures) caught = caught || failure.find(c.caughtBy) != std::string::npos;
+        for (const auto& failure : failures)
+            for (const QString& check : QString::fromLatin1(c.caughtBy).split(QLatin1Char('|')))
+                caught = caught || failure.find(check.toStdString()) != std::string::npos;
         EXPECT_TRUE(caught) << failures.front();
     }
 }
