@@ -21,7 +21,7 @@ if [ $# -ge 4 ]; then
 fi
 "$sim" --type 2 "${link[@]}" > "$out/path" &
 simpid=$!
-for _ in $(seq 100); do [ -s "$out/path" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$out/path" ] && break; sleep 0.05; done  # up to 30 s on a loaded machine
 device=$(head -n 1 "$out/path")
 [ -e "$device" ] || { echo "simulator printed no device: $device"; exit 1; }
 port=$device
@@ -66,7 +66,7 @@ if [ ${#link[@]} -eq 0 ]; then
   kill "$simpid"; wait "$simpid" 2>/dev/null || true
   "$sim" --type 2 --fault unplug-after-frames:3 > "$out/path" &
   simpid=$!
-  for _ in $(seq 100); do [ -s "$out/path" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -s "$out/path" ] && break; sleep 0.05; done  # up to 30 s on a loaded machine
   status=0
   "${run[@]}" --port "$(head -n 1 "$out/path")" write A 00000010 store > "$out/write" 2>&1 || status=$?
   [ "$status" -eq 7 ] || { echo "a store that never arrived gave status $status"; cat "$out/write"; exit 1; }
