@@ -1,7 +1,6 @@
 #include "AppCommHost.h"
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include "contracts/Prompter.h"
@@ -29,10 +28,10 @@ void AppCommHost::showMessage(const std::string& text) {
         return;
     }
     Prompter* prompter = &prompter_;
-    QMetaObject::invokeMethod(qApp, [prompter, message] { prompter->message(MainWindowMessages::mainWindowWidget(), message); },
-                              Qt::QueuedConnection);
+    fromWorker_.post([prompter, message] { prompter->message(MainWindowMessages::mainWindowWidget(), message); });
 }
 
-void AppCommHost::postCommLost() { MainWindowMessages::postCommLost(); }
+// The main window is looked at on its own thread only.
+void AppCommHost::postCommLost() { fromWorker_.post([] { MainWindowMessages::tellCommLost(); }); }
 
 }  // namespace veltrano

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contracts/CrossThreadMailbox.h"
 #include "core/comm/CommHost.h"
 
 namespace veltrano {
@@ -17,6 +18,7 @@ public:
 
 private:
     Prompter& prompter_;
+    CrossThreadMailbox fromWorker_;  // messages and the link's loss, posted by the link's worker
 };
 
 }  // namespace veltrano

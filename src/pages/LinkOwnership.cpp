@@ -78,7 +78,7 @@ RequestTicket LinkOwnership::requestPosition(LinkParty* party) {
 void LinkOwnership::postCompletion(unsigned, int) {}  // every request of the program carries a ticket
 
 void LinkOwnership::postRequestCompletion(unsigned, int result, RequestTicket ticket) {
-    QMetaObject::invokeMethod(this, [this, ticket, result] { deliver(ticket, result); }, Qt::QueuedConnection);
+    fromWorker_.post([this, ticket, result] { deliver(ticket, result); });
 }
 
 void LinkOwnership::deliver(RequestTicket ticket, int result) {

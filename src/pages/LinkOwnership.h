@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/CrossThreadMailbox.h"
 #include "core/comm/CompletionTarget.h"
 
 namespace veltrano {
@@ -78,6 +79,7 @@ private:
     };
 
     SensorComm* comm_;
+    CrossThreadMailbox fromWorker_;  // completions, posted by the link's worker
     LinkParty* holder_ = nullptr;
     unsigned long tenure_ = 0;
     RequestTicket outstanding_ = 0;

@@ -30,6 +30,9 @@ void MainWindowMessages::postBusy(int on) { post("onSetBusy", Q_ARG(int, on)); }
 void MainWindowMessages::postStatus(const StatusText& text) { post("onSetStatus", Q_ARG(veltrano::StatusText, text)); }
 void MainWindowMessages::postLed(int state) { post("onSetLed", Q_ARG(int, state)); }
 void MainWindowMessages::postCommLost() { post("onCommLost"); }
+void MainWindowMessages::tellCommLost() {
+    if (QObject* window = g_mainWindow.data()) QMetaObject::invokeMethod(window, "onCommLost", Qt::DirectConnection);
+}
 void MainWindowMessages::postEstablishComm() { post("onEstablishComm"); }
 
 }  // namespace veltrano

@@ -25,6 +25,8 @@ public:
     static void postStatus(const StatusText& text);  // WM_SET_STATUS
     static void postLed(int state);      // WM_SET_LED
     static void postCommLost();          // WM_COMM_LOST
+    // The same, at once: on the window thread only.
+    static void tellCommLost();
     static void postEstablishComm();     // ID_ESTABLISH_COMM
 };
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 #include <algorithm>
 
@@ -113,7 +112,7 @@ void VexalDialog::showMessage(const std::string& text) {
         if (std::find(messages_.begin(), messages_.end(), text) != messages_.end()) return;
         messages_.push_back(text);
     }
-    QMetaObject::invokeMethod(this, [this] { showNextMessage(); }, Qt::QueuedConnection);
+    fromLink_.post([this] { showNextMessage(); });
 }
 
 void VexalDialog::showNextMessage() {
@@ -150,7 +149,7 @@ void VexalDialog::tick() {
 }
 
 void VexalDialog::postCompletion(unsigned, int) {
-    QMetaObject::invokeMethod(this, [this] { onComplete(); }, Qt::QueuedConnection);
+    fromLink_.post([this] { onComplete(); });
 }
 
 void VexalDialog::onComplete() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "contracts/BaseDialog.h"
+#include "contracts/CrossThreadMailbox.h"
 #include "core/comm/CommHost.h"
 #include "core/comm/CompletionTarget.h"
 
@@ -90,6 +91,7 @@ private:
     CommHost& host_;
     std::mutex messagesLock_;
     std::deque<std::string> messages_;  // from the link's worker, waiting to be shown
+    CrossThreadMailbox fromLink_;        // completions and messages, posted by the link's worker
     bool showingMessage_ = false;
     bool closing_ = false;
     bool closed_ = false;
