@@ -4,58 +4,71 @@
 #include <chrono>
 
 #include "ExitCode.h"
-#include "core/comm/HexValue.h"
-#include "core/fields/FieldCatalogue.h"
-#include "core/fields/FieldCodec.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano::cli {
 
 int CliMonitor::run(long rate, long samples) {
-    int configWord = 0;
-    bool wordChanged = false;
-    int status = startStream(&configWord, &wordChanged);
-    if (status == kExitOk) status = takeSamples(rate, samples);
+    int status = startStream();
+    if (status == kExitOk && stream_.phase() == StreamSequence::Phase::Streaming) status = takeSamples(rate, samples);
     // An unread word was never changed; a port that has gone cannot take the word back.
-    if (!wordChanged) return status;
+    if (!stream_.restorePending()) return status;
     if (requests_.linkLost())
-        return handBackHint(kExitLinkFailed, "the port failed while monitoring", configWord);
-    int restored = restoreSetUpMode(configWord);
+        return handBackHint(kExitLinkFailed, "the port failed while monitoring", stream_.word());
+    int restored = restoreSetUpMode();
     if (restored == kExitOk) requests_.setAtRisk(std::string());
     return restored != kExitOk ? restored : status;
 }
 
-// The same steps as the magnet position page: the word with the continuous-output flag,
-// stored, the sensor restarted at 38400 baud.
-int CliMonitor::startStream(int* configWord, bool* wordChanged) {
-    char store = FieldCatalogue::storeCommand(comm_.getSensorType());
-    if (store == 0) return requests_.fail(kExitUnknownType, "a sensor of unknown type has no store command: no position stream");
-    auto read = requests_.await(comm_.requestRead('D'));
-    if (requests_.stopped()) return kExitOk;
-    if (read != 1) return requests_.fail(requests_.linkLost() ? kExitLinkFailed : kExitReadFailed, "reading field D failed");
-    // Only a stream start sets the continuous-output flag, so a word read with it is a left-over
-    // of one that was never put back: the word to put back is the one without it.
-    *configWord = static_cast<int>(hexToValue(comm_.getReply()) & 0xFFFFFF & ~FieldCatalogue::kContinuousOutputFlag);
-    // From the first write on, the word is put back whatever happens.
-    *wordChanged = true;
-    requests_.setAtRisk(handBackText(*configWord));
+// The magnet position page's steps. A signal ends the start at the next step; from the write of
+// the flag on, the word is put back whatever happens. A request under way is always waited for.
+int CliMonitor::startStream() {
+    using Kind = StreamSequence::Step::Kind;
+    for (StreamSequence::Step step = stream_.start(comm_.getSensorType());;) {
+        if (step.kind == Kind::Failed) return startFailed(step);
+        if (step.kind == Kind::Streaming) return kExitOk;
+        if (!requests_.pause(step.pauseMs)) return kExitOk;
+        std::optional<int> result = perform(step, CliRequests::Wait::Interruptible);
+        if (stream_.restorePending()) requests_.setAtRisk(handBackText(stream_.word()));
+        if (requests_.stopped()) return kExitOk;
+        step = stream_.advance(result.value_or(0), comm_.getReply(), comm_.getVersion());
+    }
+}
+
+// One step on the link: reads as asked, writes and stores always to their end.
+std::optional<int> CliMonitor::perform(const StreamSequence::Step& step, CliRequests::Wait readWait) {
+    using Kind = StreamSequence::Step::Kind;
     using Wait = CliRequests::Wait;
-    if (!requests_.succeeded(comm_.requestWrite('D', TextFormat::printf("%06X", *configWord | FieldCatalogue::kContinuousOutputFlag)), Wait::ToTheEnd))
-        return requests_.fail(kExitLinkFailed, "writing field D failed");
-    requests_.pause(250, Wait::ToTheEnd);
-    if (!requests_.succeeded(comm_.requestWrite(static_cast<uint8_t>(store), ""), Wait::ToTheEnd))
-        return requests_.fail(kExitLinkFailed, "the store command failed");
-    if (!requests_.pause(2000)) return kExitOk;
-    read = requests_.await(comm_.requestRead('A'));
-    if (requests_.stopped()) return kExitOk;
-    if (read != 1) return requests_.fail(requests_.linkLost() ? kExitLinkFailed : kExitReadFailed, "reading field A failed");
-    int resolution = static_cast<int>(FieldCodec::atoi(comm_.getReply()));
-    comm_.setRts(0);
-    comm_.setLinkSpeed(1, *configWord, resolution);
-    requests_.pause(2500, Wait::ToTheEnd);
-    comm_.setRts(1);
-    return kExitOk;
+    switch (step.kind) {
+    case Kind::Read: return requests_.await(comm_.requestRead(static_cast<uint8_t>(step.field)), readWait);
+    case Kind::Write: return requests_.succeeded(comm_.requestWrite(static_cast<uint8_t>(step.field), step.data), Wait::ToTheEnd);
+    case Kind::Store: return requests_.succeeded(comm_.requestWrite(static_cast<uint8_t>(step.field), ""), Wait::ToTheEnd);
+    case Kind::Connect: return requests_.await(comm_.requestConnect(), Wait::ToTheEnd);
+    case Kind::SetUpSpeed:
+        comm_.setRts(0);
+        comm_.setLinkSpeed(0, 0, 0);
+        return 1;
+    case Kind::StreamSpeed:
+        comm_.setRts(0);
+        comm_.setLinkSpeed(1, step.word, step.resolution);
+        return 1;
+    case Kind::SensorOn: comm_.setRts(1); return 1;
+    default: return 0;
+    }
+}
+
+int CliMonitor::startFailed(const StreamSequence::Step& step) {
+    using Kind = StreamSequence::Step::Kind;
+    if (step.messageId == 305)
+        return requests_.fail(kExitUnknownType, "a sensor of unknown type has no store command: no position stream");
+    switch (step.failedKind) {
+    case Kind::Read:
+        return requests_.fail(requests_.linkLost() ? kExitLinkFailed : kExitReadFailed,
+                              TextFormat::printf("reading field %c failed", step.field));
+    case Kind::Store: return requests_.fail(kExitLinkFailed, "the store command failed");
+    default: return requests_.fail(kExitLinkFailed, TextFormat::printf("writing field %c failed", step.field));
+    }
 }
 
 int CliMonitor::takeSamples(long rate, long samples) {
@@ -89,22 +102,25 @@ CliMonitor::Clock::time_point CliMonitor::nextSampleTime(Clock::time_point due, 
     return next - now < period / 2 ? now + period : next;
 }
 
-int CliMonitor::restoreSetUpMode(int configWord) {
-    using Wait = CliRequests::Wait;
-    comm_.setRts(0);
-    comm_.setLinkSpeed(0, 0, 0);
-    requests_.pause(1000, Wait::ToTheEnd);
-    bool connected = false;
-    for (int attempt = 0; attempt < 3 && !connected && !requests_.linkLost(); ++attempt) {
-        if (attempt) requests_.pause(500, Wait::ToTheEnd);
-        connected = requests_.await(comm_.requestConnect(), Wait::ToTheEnd) == 1;
+// Every step to its end: a signal does not cut a put-back short.
+int CliMonitor::restoreSetUpMode() {
+    using Kind = StreamSequence::Step::Kind;
+    for (StreamSequence::Step step = stream_.leave();;) {
+        if (step.kind == Kind::Finished) {
+            requests_.pause(step.pauseMs, CliRequests::Wait::ToTheEnd);
+            return kExitOk;
+        }
+        if (step.kind == Kind::Failed) {
+            const char* why = step.messageId == 441
+                                  ? "another sensor answers on the port now (its factory text differs): nothing was written to it"
+                                  : "the sensor could not be returned to set-up mode";
+            return handBackHint(kExitLinkFailed, why, stream_.word());
+        }
+        if (requests_.linkLost()) return handBackHint(kExitLinkFailed, "the sensor could not be returned to set-up mode", stream_.word());
+        requests_.pause(step.pauseMs, CliRequests::Wait::ToTheEnd);
+        std::optional<int> result = perform(step, CliRequests::Wait::ToTheEnd);
+        step = stream_.advance(result.value_or(0), comm_.getReply(), comm_.getVersion());
     }
-    char store = FieldCatalogue::storeCommand(comm_.getSensorType());
-    if (!connected || !requests_.succeeded(comm_.requestWrite('D', TextFormat::printf("%06X", configWord)), Wait::ToTheEnd) ||
-        !requests_.succeeded(comm_.requestWrite(static_cast<uint8_t>(store), ""), Wait::ToTheEnd))
-        return handBackHint(kExitLinkFailed, "the sensor could not be returned to set-up mode", configWord);
-    requests_.pause(2500, Wait::ToTheEnd);
-    return kExitOk;
 }
 
 int CliMonitor::handBackHint(int status, const std::string& why, int configWord) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 
 #include "CliRequests.h"
+#include "core/sequences/HeldPutBackWords.h"
+#include "core/sequences/StreamSequence.h"
 
 namespace veltrano::cli {
 
@@ -13,7 +16,8 @@ namespace veltrano::cli {
 // come for a while (a stream that never starts, a cable without RTS).
 class CliMonitor {
 public:
-    CliMonitor(CliRequests& requests, std::ostream& out) : requests_(requests), comm_(requests.comm()), out_(out) {}
+    CliMonitor(CliRequests& requests, std::ostream& out)
+        : requests_(requests), comm_(requests.comm()), out_(out), stream_(putBacks_) {}
     // `samples` < 0 samples until a signal. The exit status.
     int run(long rate, long samples);
 
@@ -26,15 +30,19 @@ public:
     static Clock::time_point nextSampleTime(Clock::time_point due, Clock::time_point now, Clock::duration period);
 
 private:
-    int startStream(int* configWord, bool* wordChanged);
+    int startStream();
+    std::optional<int> perform(const StreamSequence::Step& step, CliRequests::Wait readWait);
+    int startFailed(const StreamSequence::Step& step);
     int takeSamples(long rate, long samples);
-    int restoreSetUpMode(int configWord);
+    int restoreSetUpMode();
     static std::string handBackText(int configWord);
     int handBackHint(int status, const std::string& why, int configWord);
 
     CliRequests& requests_;
     SensorComm& comm_;
     std::ostream& out_;
+    HeldPutBackWords putBacks_;  // the run's own: the word read before the flag went out
+    StreamSequence stream_;
 };
 
 }  // namespace veltrano::cli

@@ -11,10 +11,7 @@
 #include "contracts/ColorableTextBox.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
-#include "core/comm/HexValue.h"
 #include "core/comm/SensorComm.h"
-#include "core/fields/FieldCatalogue.h"
-#include "core/fields/FieldCodec.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 
@@ -22,17 +19,12 @@ namespace veltrano {
 
 namespace {
 constexpr int kSamplePeriodMs = 333;
-constexpr int kRestoreAttempts = 3;
 constexpr long kRestoreBoundMs = 60000;  // far beyond three connect attempts
-// Steps beside the read, write and store steps 0 to 7: the sensor's factory text 'F' names it,
-// with its version, before the flag goes out (start) and before its word goes back (leave).
-constexpr int kReadFactoryText = 8;
-constexpr int kCheckFactoryText = 9;
 const QString kNoPosition = QStringLiteral("****");
 }  // namespace
 
 MagnetPositionPage::MagnetPositionPage(Prompter& prompter, PutBackLedger& putBacks)
-    : prompter_(prompter), putBacks_(putBacks) {
+    : prompter_(prompter), stream_(putBacks) {
     caption_ = new QLabel(QStringLiteral("Magnet Position"), this);
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -122,120 +114,94 @@ void MagnetPositionPage::getCurrentValues() {
     postStatusText();
     lastPositionText_.clear();
     trend_->clear();
-    resolution_ = 0;
-    step_ = kReadFactoryText;
-    // Without a store command the flag would never reach the sensor's stored word.
-    if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) {
-        setBusyCursor(0);
-        stopSequence();
-        showStatus(305);
-        return;
-    }
     phase_ = Phase::Starting;
-    status(312);
-    requestRead('F');
-}
-
-// Only this page sets the continuous-output flag, so a word read with it is left from a
-// put-back still to come: the ledger has the word this program read before it set the flag
-// (a start that failed after the flag went out, a refresh, a leave cut short, an earlier run),
-// and without an entry the word goes back without the flag.
-void MagnetPositionPage::holdWord(int word) {
-    int held = word;
-    constexpr int flag = FieldCatalogue::kContinuousOutputFlag;
-    if (word & flag) held = putBacks_.pendingWord(shownSensor_).value_or(word & ~flag);
-    heldWord_ = HeldWord{held, shownSensor_};
-    flagWritten_ = false;
-}
-
-// The ledger has the word before the flag can reach the sensor: whatever ends the program or
-// the link from here on, the word is not lost.
-void MagnetPositionPage::writeFlag() {
-    putBacks_.remember(heldWord_->sensor, heldWord_->word);
-    setDataString(QString::asprintf("%06X", heldWord_->word | FieldCatalogue::kContinuousOutputFlag));
-    padDataString(6);
-    step_ = 1;
-    status(313);
-    flagWritten_ = true;  // from here the sensor's word may carry the flag
-    requestWrite('D', dataString().toStdString());
+    perform(stream_.start(comm()->getSensorType()));
 }
 
 void MagnetPositionPage::onCommComplete(int result) {
     switch (phase_) {
-    case Phase::Starting: startStep(result); break;
+    case Phase::Starting:
+    case Phase::Leaving: perform(stream_.advance(result, comm()->getReply(), comm()->getVersion())); break;
     case Phase::Streaming:
         if (result == 1) showPosition();  // a failed sample keeps the last value shown
         break;
-    case Phase::Leaving: restoreStep(result); break;
     case Phase::Idle: break;
     }
     setLinkLed(result);
 }
 
-void MagnetPositionPage::startStep(int result) {
-    if (result != 1) {
-        startFailed();
+void MagnetPositionPage::perform(const StreamSequence::Step& step) {
+    using Kind = StreamSequence::Step::Kind;
+    switch (step.kind) {
+    case Kind::Failed:
+        if (phase_ == Phase::Leaving) finishLeaving(step.messageId);
+        else startFailed(step);
+        return;
+    case Kind::Streaming: beginStreaming(step); return;
+    case Kind::Finished:
+        if (phase_ != Phase::Leaving) return;
+        pauseThen(step.pauseMs, [this] { finishLeaving(0); });
+        return;
+    default: break;
+    }
+    if (step.pauseMs == 0) {
+        send(step);
         return;
     }
-    switch (step_) {
-    case kReadFactoryText:
-        shownSensor_ = PutBackLedger::Sensor{comm()->getReply(), comm()->getVersion()};
-        pauseThen(100, [this] {
-            step_ = 0;
-            requestRead('D');
-        });
+    pauseThen(step.pauseMs, [this, step] { send(step); });
+}
+
+void MagnetPositionPage::send(const StreamSequence::Step& step) {
+    using Kind = StreamSequence::Step::Kind;
+    if (step.statusId) status(step.statusId);
+    switch (step.kind) {
+    case Kind::Read: requestRead(step.field); break;
+    case Kind::Write:
+        setDataString(QString::fromStdString(step.data));
+        requestWrite(step.field, step.data);
         break;
-    case 0:
-        holdWord(static_cast<int>(hexToValue(comm()->getReply()) & 0xFFFFFF));
-        writeFlag();
-        break;
-    case 1:
-        pauseThen(250, [this] {
-            step_ = 2;
-            commitParameters();
-        });
-        break;
-    case 2:
-        pauseThen(2000, [this] {
-            step_ = 3;
-            status(314);
-            requestRead('A');
-        });
-        break;
-    case 3:
+    case Kind::Store: commitParameters(); break;
+    case Kind::Connect: requestConnect(); break;
+    case Kind::SetUpSpeed:
         comm()->setRts(0);  // the sensor off
-        resolution_ = static_cast<int>(FieldCodec::atoi(comm()->getReply()));
-        comm()->setLinkSpeed(1, heldWord_->word, resolution_);
-        status(315);
-        pauseThen(2500, [this] { beginStreaming(); });
+        comm()->setLinkSpeed(0, 0, 0);
+        perform(stream_.advance(1));
+        break;
+    case Kind::StreamSpeed:
+        comm()->setRts(0);  // the sensor off
+        comm()->setLinkSpeed(1, step.word, step.resolution);
+        perform(stream_.advance(1));
+        break;
+    case Kind::SensorOn:
+        comm()->setRts(1);  // the sensor starts
+        perform(stream_.advance(1));
         break;
     default: break;
     }
 }
 
-void MagnetPositionPage::beginStreaming() {
-    comm()->setRts(1);  // the sensor starts, now streaming
+void MagnetPositionPage::beginStreaming(const StreamSequence::Step& step) {
     phase_ = Phase::Streaming;
-    step_ = 4;
     sampleTimer_.start();
     setBusyCursor(0);
-    status(316);
+    status(step.statusId);
 }
 
 // The start ends here; leaving still puts back the word if the flag went out.
-void MagnetPositionPage::startFailed() {
+void MagnetPositionPage::startFailed(const StreamSequence::Step& step) {
     phase_ = Phase::Idle;
     setBusyCursor(0);
     stopSequence();
-    char field = step_ == 3 ? 'A' : step_ == kReadFactoryText ? 'F' : 'D';
-    int messageId = step_ == 1 || step_ == 2 ? 170 : 123;
-    setStatusText(messageId, {static_cast<long long>(field)});
+    if (step.messageId == 305) {
+        showStatus(305);
+        return;
+    }
+    setStatusText(step.messageId, {static_cast<long long>(step.field)});
     postStatusText();
 }
 
 void MagnetPositionPage::sampleTick() {
     if (phase_ != Phase::Streaming || requestPending()) return;
-    step_ = 4;
     requestPosition();
 }
 
@@ -259,79 +225,28 @@ void MagnetPositionPage::setNewValues() {
     positionBox_->setText(kNoPosition);
     stopSequence();  // a sample or a start step still out is dropped when it completes
     phase_ = Phase::Idle;
-    // Only a word that was read, and then changed, is put back: nothing unread is ever written.
-    if (!restorePending()) return;
+    if (!stream_.restorePending()) {
+        stream_.leave();
+        return;
+    }
     phase_ = Phase::Leaving;
     startSequence();
     setBusyCursor(1);
-    status(317);
-    restoreAttempts_ = 0;
-    step_ = 5;
+    StreamSequence::Step first = stream_.leave();
+    status(first.statusId);
     restoreBound_.start();
     // The port is switched back only once the request still out has finished with it.
-    linkOwnership()->whenIdle(this, [this] {
+    linkOwnership()->whenIdle(this, [this, first] {
         if (phase_ != Phase::Leaving) return;
-        comm()->setRts(0);
-        comm()->setLinkSpeed(0, 0, 0);
-        pauseThen(1000, [this] { requestConnect(); });
+        StreamSequence::Step unannounced = first;
+        unannounced.statusId = 0;
+        send(unannounced);
     });
 }
 
-// The connect restarts the sensor into set-up mode; then the word goes back and is stored.
-void MagnetPositionPage::restoreStep(int result) {
-    if (result != 1) {
-        if (step_ == 5 && ++restoreAttempts_ < kRestoreAttempts) pauseThen(500, [this] { requestConnect(); });
-        else finishLeaving(440);
-        return;
-    }
-    switch (step_) {
-    case 5:
-        step_ = kCheckFactoryText;
-        requestRead('F');
-        break;
-    case kCheckFactoryText: putBackIfSameSensor(comm()->getReply()); break;
-    case 6:
-        pauseThen(250, [this] {
-            step_ = 7;
-            commitParameters();
-        });
-        break;
-    case 7:
-        pauseThen(2500, [this] {
-            putBacks_.forget(heldWord_->sensor);
-            flagWritten_ = false;
-            heldWord_.reset();
-            finishLeaving(0);
-        });
-        break;
-    default: break;
-    }
-}
-
-// A sensor swapped while the cable was out has a port and perhaps a version in common with the
-// one whose word is held, but not its factory text.
-void MagnetPositionPage::putBackIfSameSensor(const std::string& factoryText) {
-    if (factoryText != heldWord_->sensor.factoryText || comm()->getVersion() != heldWord_->sensor.version) {
-        finishLeaving(441);  // another sensor: the word is not its own
-        return;
-    }
-    if (forgetsPutBackForTests_) {
-        putBacks_.forget(heldWord_->sensor);
-        flagWritten_ = false;
-        heldWord_.reset();
-        finishLeaving(0);
-        return;
-    }
-    status(318);
-    setDataString(QString::asprintf("%06X", heldWord_->word));
-    padDataString(6);
-    step_ = 6;
-    requestWrite('D', dataString().toStdString());
-}
-
 // The user reads why the sensor could not be put back before the link changes hands (before
-// the program ends, when it is closing); the word stays in the ledger, and the information
-// page puts it back once it reads this sensor again.
+// the program ends, when it is closing); the word stays among the put-back words, and the
+// information page puts it back once it reads this sensor again.
 void MagnetPositionPage::finishLeaving(int messageId) {
     restoreBound_.stop();
     phase_ = Phase::Idle;

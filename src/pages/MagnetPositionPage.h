@@ -7,6 +7,7 @@
 
 #include "PutBackLedger.h"
 #include "SensorPage.h"
+#include "core/sequences/StreamSequence.h"
 
 class QPlainTextEdit;
 class QLabel;
@@ -30,7 +31,7 @@ public:
     MagnetPositionPage(Prompter& prompter, PutBackLedger& putBacks);
     // A fault for the tests' own controls: the page restarts the sensor into set-up mode but never
     // writes its word back, as if it had forgotten it. A check that cannot see this proves nothing.
-    static void setForgetsPutBackForTests(bool on) { forgetsPutBackForTests_ = on; }
+    static void setForgetsPutBackForTests(bool on) { StreamSequence::setForgetsPutBackForTests(on); }
 
     void getCurrentValues() override;
     void setNewValues() override;
@@ -40,13 +41,14 @@ public:
 
     QString displayedText() const;
     QString displayedUnit() const;
-    int step() const { return step_; }
+    // The store of the word with the flag is out.
+    bool storingFlag() const { return phase_ == Phase::Starting && stream_.storingFlag() && requestPending(); }
     bool streaming() const { return phase_ == Phase::Streaming; }
     bool starting() const { return phase_ == Phase::Starting; }
     bool requestPending() const;
     // The sensor's word carries the continuous-output flag this page put there: leaving puts
     // the held word back.
-    bool restorePending() const { return flagWritten_ && heldWord_.has_value(); }
+    bool restorePending() const { return stream_.restorePending(); }
     PositionTrend* trend() const { return trend_; }
     // One tick of the sampling timer.
     void sampleTick();
@@ -59,29 +61,20 @@ signals:
     void positionShown();
 
 private:
+    // The page's own phase: a leave lasts until its last pause is over.
     enum class Phase { Idle, Starting, Streaming, Leaving };
-    // The configuration word to put back, and the sensor it was read from.
-    struct HeldWord {
-        int word = 0;
-        PutBackLedger::Sensor sensor;
-    };
 
+    void perform(const StreamSequence::Step& step);
+    void send(const StreamSequence::Step& step);
     void showPosition();
-    void holdWord(int word);
-    void writeFlag();
-    void putBackIfSameSensor(const std::string& factoryText);
-    void startStep(int result);
-    void startFailed();
-    void beginStreaming();
-    void restoreStep(int result);
+    void startFailed(const StreamSequence::Step& step);
+    void beginStreaming(const StreamSequence::Step& step);
     void finishLeaving(int messageId);
     void status(int stringId);
 
-    static inline bool forgetsPutBackForTests_ = false;
     Prompter& prompter_;
-    PutBackLedger& putBacks_;
+    StreamSequence stream_;
     Phase phase_ = Phase::Idle;
-    int step_ = 0;
     ColorableTextBox* positionBox_;
     ColorableTextBox* unitBox_;
     QLabel* caption_;
@@ -90,11 +83,6 @@ private:
     QTimer sampleTimer_;
     QTimer restoreBound_;
     QString lastPositionText_;
-    std::optional<HeldWord> heldWord_;
-    PutBackLedger::Sensor shownSensor_;  // the sensor the page was shown with
-    bool flagWritten_ = false;
-    int resolution_ = 0;
-    int restoreAttempts_ = 0;
     std::chrono::microseconds lastLatency_{0};
     long samplesShown_ = 0;
 };

@@ -12,10 +12,6 @@ QString encoded(const std::string& text) {
 
 std::string decoded(QStringView text) { return QByteArray::fromPercentEncoding(text.toLatin1()).toStdString(); }
 
-bool sameSensor(const PutBackLedger::Sensor& a, const PutBackLedger::Sensor& b) {
-    return a.factoryText == b.factoryText && a.version == b.version;
-}
-
 }  // namespace
 
 PutBackLedger::PutBackLedger(Load load, Save save) : load_(std::move(load)), save_(std::move(save)) {}
@@ -43,7 +39,7 @@ QStringList PutBackLedger::othersThan(const Sensor& sensor, std::optional<int>* 
     QStringList others;
     for (const QString& text : load_()) {
         auto entry = parseEntry(text);
-        if (entry && sameSensor(entry->first, sensor)) {
+        if (entry && entry->first == sensor) {
             if (word) *word = entry->second;
         } else {
             others.append(text);  // a text this version cannot read is left for whoever wrote it

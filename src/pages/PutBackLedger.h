@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/sequences/PutBackWords.h"
+
 namespace veltrano {
 
 // The configuration words that the magnet position page still has to put back into a sensor,
@@ -12,21 +14,18 @@ namespace veltrano {
 // the continuous-output flag goes out and leaves only once it is stored in the sensor again,
 // so neither an unplugged cable nor the end of the program loses it: the entries live in the
 // user's profile, as texts "F=<F> V=<V> D=<word in six hex digits>" (F and V percent-encoded).
-class PutBackLedger {
+class PutBackLedger : public PutBackWords {
 public:
-    struct Sensor {
-        std::string factoryText;  // 'F'
-        std::string version;      // 'V'
-    };
+    using Sensor = SensorIdentity;
     using Load = std::function<QStringList()>;
     using Save = std::function<void(const QStringList&)>;
 
     // Where the entries are kept: read anew at each look-up, written at each change.
     PutBackLedger(Load load, Save save);
 
-    std::optional<int> pendingWord(const Sensor& sensor) const;
-    void remember(const Sensor& sensor, int word);
-    void forget(const Sensor& sensor);
+    std::optional<int> pendingWord(const Sensor& sensor) const override;
+    void remember(const Sensor& sensor, int word) override;
+    void forget(const Sensor& sensor) override;
 
     static QString entryText(const Sensor& sensor, int word);
     // The sensor and the word of an entry; nothing for a text that is not an entry.

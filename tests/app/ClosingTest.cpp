@@ -130,7 +130,7 @@ protected:
         }
         case Work::MagnetStart:
             frame->selectPage(kMagnetPage);
-            ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->step() == 2; }));  // storing the flag
+            ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->storingFlag(); }));
             ask(origin);
             break;
         case Work::Streaming:

@@ -163,7 +163,7 @@ TEST_F(SharedLinkWindow, TheFirstWordReadIsPutBackThroughAFailedStartAndARefresh
     sensor->setStoredField('D', "1A0019");
     ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }));
     frame->selectPage(kMagnetPage);
-    ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->step() == 2; }));  // storing the flag
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->storingFlag(); }));
     sensor->setFault(SimFault::Silent);
     ASSERT_TRUE(waitForStatus("Unable to read sensor field A."));
     EXPECT_EQ(sensor->storedField('D'), "1E0019");

@@ -114,6 +114,41 @@ TEST(CliFailures, APortThatDiesEndsEachCommandWithItsStatus) {
     }
 }
 
+// The word read before the flag went out goes back only into the sensor it was read from: a
+// sensor swapped while the first one streamed keeps its own word, and the run says what to do.
+TEST(CliFailures, MonitorPutsTheWordBackOnlyIntoTheSensorItWasReadFrom) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    struct Case {
+        bool swapped;  // another factory text answers at the put-back
+        int status;
+        const char* message;
+        bool flagStaysStored;
+    } cases[] = {
+        {false, kExitReadFailed, "no valid position sample for 5 s", false},
+        {true, kExitLinkFailed, "another sensor answers on the port now", true},
+    };
+    for (const auto& c : cases) {
+        SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+        PtyDeviceServer server(sensor);
+        int error = 0;
+        ASSERT_TRUE(server.start(&error)) << error;
+        // A pseudo-terminal has no RTS to restart the sensor into its stream: monitor gives up
+        // after its wait for a valid sample and puts the sensor back.
+        CliRun run = runWhile({"--port", server.devicePath(), "monitor", "3", "5"}, [&](CliSession&) {
+            if (!c.swapped) return;
+            waitUntil([&] { return continuousFlagStored(sensor); });
+            sensor.setStoredField('F', "KS999999");
+            sensor.setWorkingField('F', "KS999999");
+        });
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(continuousFlagStored(sensor), c.flagStaysStored) << sensor.storedField('D');
+        if (c.swapped) {
+            EXPECT_NE(run.err.find("write D 000819 and the store command"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST(CliStop, ASignalEndsTheCommandUnderWayWithItsStatus) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
     std::string backupFile = settings.path() + ".dat";

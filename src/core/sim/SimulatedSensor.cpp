@@ -360,6 +360,11 @@ void SimulatedSensor::setStoredField(char id, const std::string& value) {
     if (!powered_) working_[id] = value;
 }
 
+void SimulatedSensor::setWorkingField(char id, const std::string& value) {
+    std::lock_guard<std::mutex> guard(lock_);
+    working_[id] = value;
+}
+
 std::map<char, std::string> SimulatedSensor::workingFields() const {
     std::lock_guard<std::mutex> guard(lock_);
     return working_;

@@ -73,6 +73,8 @@ public:
     std::string workingField(char id) const;
     std::string storedField(char id) const;
     void setStoredField(char id, const std::string& value);
+    // A value the sensor uses at once without storing it (with the stored one: a swapped sensor).
+    void setWorkingField(char id, const std::string& value);
     std::map<char, std::string> storedFields() const;
     std::map<char, std::string> workingFields() const;
     // How long the sensor takes to keep its values after a store command; power or the cable
