@@ -15,6 +15,7 @@
 #include "core/files/BackupFile.h"
 #include "core/files/FileMessage.h"
 #include "core/files/TransferSequence.h"
+#include "core/sequences/InfoReadSequence.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/text/ByteText.h"
@@ -260,20 +261,17 @@ int CliSession::rawExchange(const std::string& text) {
 
 int CliSession::info() {
     auto text = [](int id) { return StringCatalogue::english().text(id).value_or(""); };
-    int type = comm_->getSensorType();
-    std::map<int, std::string> values;
-    const std::string& order = SensorInfoTable::readOrder();
-    for (int step = 0; step < SensorInfoTable::readsFor(type); ++step) {
-        char field = order[static_cast<size_t>(step)];
-        if (step && !requests_->pause(100)) return requests_->interrupted("while reading the sensor");  // the sensor's pace
-        auto result = requests_->await(comm_->requestRead(static_cast<uint8_t>(field)));
+    InfoReadSequence reads(comm_->getSensorType());
+    for (InfoReadSequence::Step step = reads.start(); step.kind != InfoReadSequence::Step::Kind::Finished;) {
+        if (step.kind == InfoReadSequence::Step::Kind::Failed)
+            return fail(kExitReadFailed, TextFormat::format(text(123), {static_cast<long long>(step.field)}));
+        if (!requests_->pause(step.pauseMs)) return requests_->interrupted("while reading the sensor");  // the sensor's pace
+        auto result = requests_->await(comm_->requestRead(static_cast<uint8_t>(step.field)));
         if (requests_->stopped()) return requests_->interrupted("while reading the sensor");
-        if (host_.linkLost()) return fail(kExitLinkFailed, std::string("the port failed while reading field ") + field);
-        if (!result || *result != 1)
-            return fail(kExitReadFailed, TextFormat::format(text(123), {static_cast<long long>(field)}));
-        for (auto& [row, value] : SensorInfoTable::decode(field, comm_->getReply(), text)) values[row] = value;
+        if (host_.linkLost()) return fail(kExitLinkFailed, std::string("the port failed while reading field ") + step.field);
+        step = reads.advance(result.value_or(0), comm_->getReply());
     }
-    for (int row : SensorInfoTable::absentRows(type)) values[row] = text(152);
+    std::map<int, std::string> values = reads.values(text, text(152));
     const auto& rows = SensorInfoTable::rows();
     for (int row = 0; row < SensorInfoTable::kRows; ++row) {
         const auto& layout = rows[static_cast<size_t>(row)];

@@ -90,17 +90,17 @@ void SensorInfoPage::getCurrentValues() {
     replies_.clear();
     absentShown_ = false;
     step_ = 0;
+    reads_.emplace(comm()->getSensorType());
     showStatus(121);
-    requestRead('D');
+    requestRead(static_cast<uint8_t>(reads_->start().field));
 }
 
 void SensorInfoPage::setNewValues() { stopSequence(); }
 
 void SensorInfoPage::onCommComplete(int result) {
-    const std::string& order = SensorInfoTable::readOrder();
     if (step_ >= kPutBackWrite) {
         putBackStep(result);
-    } else if (step_ < static_cast<int>(order.size())) {
+    } else if (reads_ && !reads_->finished()) {
         readStep(result);
     } else {
         return;  // a completion after the table is complete
@@ -110,28 +110,20 @@ void SensorInfoPage::onCommComplete(int result) {
 }
 
 void SensorInfoPage::readStep(int result) {
-    const std::string& order = SensorInfoTable::readOrder();
-    char field = order[static_cast<size_t>(step_)];
-    if (result == 1) {
-        replies_[field] = comm()->getReply();
-        for (const auto& [row, text] : SensorInfoTable::decode(field, comm()->getReply(), catalogueText))
-            setValue(row, QString::fromStdString(text));
-        int type = comm()->getSensorType();
-        if (step_ + 1 == SensorInfoTable::readsFor(type)) {
-            absentShown_ = true;
-            for (int row : SensorInfoTable::absentRows(type)) setValue(row, LanguageManager::instance().string(152));
-            step_ = static_cast<int>(order.size()) - 1;
-        }
-        ++step_;
-        if (step_ >= static_cast<int>(order.size())) {
-            tableRead();
-        } else {
-            char next = order[static_cast<size_t>(step_)];
-            pauseThen(100, [this, next] { requestRead(static_cast<uint8_t>(next)); });
-        }
-    } else {
-        endSequence(123, {static_cast<long long>(static_cast<unsigned char>(field))});
+    InfoReadSequence::Step next = reads_->advance(result, result == 1 ? comm()->getReply() : std::string());
+    if (next.kind == InfoReadSequence::Step::Kind::Failed) {
+        endSequence(123, {static_cast<long long>(static_cast<unsigned char>(next.field))});
+        return;
     }
+    replies_ = reads_->replies();
+    for (const auto& [row, text] : reads_->lastValues(catalogueText)) setValue(row, QString::fromStdString(text));
+    if (next.kind == InfoReadSequence::Step::Kind::Finished) {
+        absentShown_ = true;
+        for (int row : SensorInfoTable::absentRows(comm()->getSensorType())) setValue(row, LanguageManager::instance().string(152));
+        tableRead();
+        return;
+    }
+    pauseThen(static_cast<unsigned long>(next.pauseMs), [this, field = next.field] { requestRead(static_cast<uint8_t>(field)); });
 }
 
 void SensorInfoPage::endSequence(int stringId, std::vector<FormatArg> args) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "PutBackLedger.h"
 #include "SensorPage.h"
+#include "core/sequences/InfoReadSequence.h"
 
 class QTableWidget;
 
@@ -48,7 +50,8 @@ private:
     int putBackWord_ = 0;
 
     QTableWidget* table_;
-    int step_ = 0;
+    int step_ = 0;  // the put-back's steps
+    std::optional<InfoReadSequence> reads_;
     std::map<char, std::string> replies_;  // so a language switch can decode them anew
     bool absentShown_ = false;
 };
