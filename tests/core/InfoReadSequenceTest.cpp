@@ -37,7 +37,9 @@ TEST(InfoReadSequence, ReadsTheFieldsOfItsTypeInOrderAndNamesTheOneThatFailed) {
             asked += step.field;
             bool fails = static_cast<int>(asked.size()) - 1 == c.failAt;
             step = reads.advance(fails ? 0 : 1, step.field == 'D' ? "000819" : "1");
-            if (fails) EXPECT_FALSE(reads.finished());
+            if (fails) {
+                EXPECT_FALSE(reads.finished());
+            }
         }
         if (c.failAt >= 0) {
             EXPECT_EQ(step.kind, Kind::Failed);
