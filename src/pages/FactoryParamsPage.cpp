@@ -25,8 +25,6 @@ namespace veltrano {
 
 namespace {
 
-const char kReadOrder[] = "FDLUPANMJO";
-const char kWriteOrder[] = "FLUSZPDNMJO";
 constexpr int kEditorId = 5000;
 
 struct RowLayout {
@@ -179,7 +177,6 @@ void FactoryParamsPage::getCurrentValues() {
     startSequence();
     setBusyCursor(1);
     showStatus(121);
-    step_ = 0;
     mode_ = Reading;
     int type = comm()->getSensorType();
     rowCount_ = type == 0 ? 7 : type == 1 ? 8 : 10;  // an unknown type reads and edits all ten
@@ -188,7 +185,8 @@ void FactoryParamsPage::getCurrentValues() {
         setValue(row, QString());
         shownAfterRead_[static_cast<size_t>(row)].clear();
     }
-    requestRead(static_cast<uint8_t>(kReadOrder[0]));
+    fields_ = FieldSequence::reading(FieldCatalogue::factoryReadFields(type));
+    perform(fields_.start());
 }
 
 // Leaving ends a read under way; an Apply goes on to its store first.
@@ -233,49 +231,44 @@ void FactoryParamsPage::decode(char field, const std::string& reply) {
 }
 
 void FactoryParamsPage::onCommComplete(int result) {
-    if (mode_ == Reading) {
-        char field = kReadOrder[step_];
-        if (result != 1) {
-            fail(123, field);
-        } else {
-            decode(field, comm()->getReply());
-            int type = comm()->getSensorType();
-            if ((type == 0 && step_ == 6) || (type == 1 && step_ == 7)) step_ = 10;
-            ++step_;
-            if (step_ < 10) {
-                pauseThen(100, [this] { requestRead(static_cast<uint8_t>(kReadOrder[step_])); });
-            } else {
-                for (int row = 0; row < kRows; ++row) shownAfterRead_[static_cast<size_t>(row)] = value(row);
-                finishSequence(126);
-            }
-        }
-    } else if (mode_ == Writing) {
-        char field = kWriteOrder[step_];
-        if (!delivered(result)) {
-            fail(170, field);
-            setLinkLed(result);
-            return;
-        }
-        noteWritten(field);
-        if (field == lastFieldToWrite()) {
-            mode_ = Storing;
-            if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) finishSequence(303);
-            else commitParameters();
-        } else {
-            ++step_;
-            pauseThen(100, [this] { writeNext(); });
-        }
-    } else if (!delivered(result)) {
-        fail(170, FieldCatalogue::storeCommand(comm()->getSensorType()));
-    } else {
-        finishSequence(126);
-    }
+    if (!fields_.writes() && result == 1) decode(current_, comm()->getReply());
+    if (fields_.writes() && !fields_.storing() && delivered(result)) noteWritten(current_);
+    perform(fields_.advance(fields_.writes() ? (delivered(result) ? 1 : 0) : result));
     setLinkLed(result);
 }
 
-char FactoryParamsPage::lastFieldToWrite() const {
-    int type = comm()->getSensorType();
-    return type == 0 ? 'N' : type == 1 ? 'M' : 'O';
+void FactoryParamsPage::perform(const FieldSequence::Step& step) {
+    using Kind = FieldSequence::Step::Kind;
+    current_ = step.field;
+    switch (step.kind) {
+    case Kind::Read:
+    case Kind::Write:
+        if (step.pauseMs == 0) send(step);
+        else pauseThen(static_cast<unsigned long>(step.pauseMs), [this, step] { send(step); });
+        break;
+    case Kind::Store:
+        mode_ = Storing;
+        commitParameters();
+        break;
+    case Kind::Finished:
+        if (mode_ == Reading)
+            for (int row = 0; row < kRows; ++row) shownAfterRead_[static_cast<size_t>(row)] = value(row);
+        if (mode_ == Writing) mode_ = Storing;
+        finishSequence(step.messageId);
+        break;
+    case Kind::Failed: fail(step.messageId, step.field); break;
+    }
+}
+
+void FactoryParamsPage::send(const FieldSequence::Step& step) {
+    if (step.kind == FieldSequence::Step::Kind::Read) {
+        requestRead(static_cast<uint8_t>(step.field));
+        return;
+    }
+    std::string data;
+    encode(step.field, &data);
+    setDataString(QString::fromStdString(data));
+    requestWrite(static_cast<uint8_t>(step.field), data);
 }
 
 // The user reads that an Apply's change was not stored before the page counts as left, so
@@ -358,10 +351,10 @@ void FactoryParamsPage::apply() {
     if (!checkRows()) return;
     startWriteSequence();
     setBusyCursor(1);
-    step_ = 0;
     mode_ = Writing;
     showStatus(217);
-    writeNext();
+    fields_ = FieldSequence::writing(FieldCatalogue::factoryWriteFields(comm()->getSensorType()), comm()->getSensorType());
+    perform(fields_.start());
 }
 
 bool FactoryParamsPage::encode(char field, std::string* data) {
@@ -405,14 +398,6 @@ bool FactoryParamsPage::encode(char field, std::string* data) {
     case 'O': *data = FieldCodec::encodeHex6(platform.hexToInt(value(9))); return true;
     default: return false;
     }
-}
-
-void FactoryParamsPage::writeNext() {
-    char field = kWriteOrder[step_];
-    std::string data;
-    encode(field, &data);
-    setDataString(QString::fromStdString(data));
-    requestWrite(static_cast<uint8_t>(field), data);
 }
 
 }  // namespace veltrano

@@ -4,6 +4,7 @@
 
 #include "CellEditKeys.h"
 #include "SensorPage.h"
+#include "core/sequences/FieldSequence.h"
 
 class QLineEdit;
 class QPushButton;
@@ -51,8 +52,8 @@ private:
     bool refuseRow(int stringId, int row);
     QString validationProblem(int row) const;
     bool encode(char field, std::string* data);
-    void writeNext();
-    char lastFieldToWrite() const;
+    void perform(const FieldSequence::Step& step);
+    void send(const FieldSequence::Step& step);
     void finishSequence(int statusId);
     void fail(int stringId, char field);
     bool unchanged(int row) const { return value(row) == shownAfterRead_[row]; }
@@ -62,7 +63,8 @@ private:
     QPushButton* apply_;
     QLineEdit* editor_ = nullptr;
     int editRow_ = -1;
-    int step_ = 0;
+    FieldSequence fields_ = FieldSequence::reading(std::string());
+    char current_ = 0;  // the field or store command of the request out
     int mode_ = Reading;
     int rowCount_ = 10;
     unsigned char multiplierBits_ = 0;

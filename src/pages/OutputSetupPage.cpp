@@ -30,8 +30,6 @@ namespace veltrano {
 namespace {
 
 constexpr double kUnread = DBL_MAX;  // a value not read from the sensor yet
-const char kReadOrder[] = {'D', 'A', 'U', 'N', 'L', 'K'};
-const char kWriteOrder[] = {'D', 'A', 'S', 'N', 'K'};
 const int kResolutions[] = {5, 10, 50, 100, 20, 2, 1};
 
 QString text(int id) { return LanguageManager::instance().string(id); }
@@ -214,20 +212,16 @@ void OutputSetupPage::getCurrentValues() {
     gradient_ = offset_ = resolutionMm_ = length_ = kUnread;
     resolutionRead_ = -1;
     offsetEdited_ = false;
-    step_ = 0;
     mode_ = Reading;
     valuesLoaded_ = parityRead_ = modeBitRead_ = 0;
     clearSelections();
     advanced_->setVisible(comm()->getSensorType() == 2);
-    requestRead(static_cast<uint8_t>(kReadOrder[0]));
+    fields_ = FieldSequence::reading(FieldCatalogue::outputReadFields(comm()->getSensorType()));
+    perform(fields_.start());
 }
 
 // Leaving ends a read under way; an Apply goes on to its store first.
 void OutputSetupPage::setNewValues() { leaveSequence(); }
-
-void OutputSetupPage::readNext() {
-    pauseThen(100, [this] { requestRead(static_cast<uint8_t>(kReadOrder[step_])); });
-}
 
 void OutputSetupPage::decode(char field, const std::string& reply) {
     switch (field) {
@@ -269,46 +263,51 @@ void OutputSetupPage::decode(char field, const std::string& reply) {
 }
 
 void OutputSetupPage::onCommComplete(int result) {
-    if (mode_ == Reading) {
-        char field = kReadOrder[step_];
-        if (result != 1) {
-            fail(123, field);
-        } else {
-            decode(field, comm()->getReply());
-            if (step_ == 4 && comm()->getSensorType() != 2) step_ = 6;
-            ++step_;
-            if (step_ < 6) readNext();
-            else finishSequence(126);
-        }
-    } else if (mode_ == Writing) {
-        char field = kWriteOrder[step_];
-        if (!delivered(result)) {
-            fail(170, field);
-        } else {
-            noteWritten(field);
-            if (step_ == 3 && comm()->getSensorType() != 2) step_ = 5;
-            ++step_;
-            if (step_ < 5) {
-                pauseThen(100, [this] { writeNext(); });
-            } else {
-                mode_ = Storing;
-                // What was written is now what the sensor holds.
-                resolutionRead_ = resolutionWritten_;
-                offsetCountsRead_ = offsetCountsWritten_;
-                offsetEdited_ = false;
-                directionRead_ = static_cast<unsigned char>(getComboItemData(direction_));
-                modeBitRead_ = getComboItemData(measurementMode_);
-                parityRead_ = radios_[1022]->isChecked() ? 1 : parityRead_;
-                if (FieldCatalogue::storeCommand(comm()->getSensorType()) == 0) finishSequence(303);
-                else commitParameters();
-            }
-        }
-    } else if (!delivered(result)) {
-        fail(170, FieldCatalogue::storeCommand(comm()->getSensorType()));
-    } else {
-        finishSequence(126);
-    }
+    if (!fields_.writes() && result == 1) decode(current_, comm()->getReply());
+    if (fields_.writes() && !fields_.storing() && delivered(result)) noteWritten(current_);
+    perform(fields_.advance(fields_.writes() ? (delivered(result) ? 1 : 0) : result));
     setLinkLed(result);
+}
+
+void OutputSetupPage::perform(const FieldSequence::Step& step) {
+    using Kind = FieldSequence::Step::Kind;
+    current_ = step.field;
+    switch (step.kind) {
+    case Kind::Read:
+    case Kind::Write:
+        if (step.pauseMs == 0) send(step);
+        else pauseThen(static_cast<unsigned long>(step.pauseMs), [this, step] { send(step); });
+        break;
+    case Kind::Store:
+        writesDone();
+        commitParameters();
+        break;
+    case Kind::Finished:
+        if (mode_ == Writing) writesDone();
+        finishSequence(step.messageId);
+        break;
+    case Kind::Failed: fail(step.messageId, step.field); break;
+    }
+}
+
+void OutputSetupPage::send(const FieldSequence::Step& step) {
+    if (step.kind == FieldSequence::Step::Kind::Read) {
+        requestRead(static_cast<uint8_t>(step.field));
+        return;
+    }
+    setDataString(QString::fromStdString(encode(step.field)));
+    requestWrite(static_cast<uint8_t>(step.field), dataString().toStdString());
+}
+
+// What was written is now what the sensor holds.
+void OutputSetupPage::writesDone() {
+    mode_ = Storing;
+    resolutionRead_ = resolutionWritten_;
+    offsetCountsRead_ = offsetCountsWritten_;
+    offsetEdited_ = false;
+    directionRead_ = static_cast<unsigned char>(getComboItemData(direction_));
+    modeBitRead_ = getComboItemData(measurementMode_);
+    parityRead_ = radios_[1022]->isChecked() ? 1 : parityRead_;
 }
 
 // The user reads that an Apply's change was not stored before the page counts as left, so
@@ -422,9 +421,9 @@ void OutputSetupPage::apply() {
     startWriteSequence();
     setBusyCursor(1);
     showStatus(217);
-    step_ = 0;
     mode_ = Writing;
-    writeNext();
+    fields_ = FieldSequence::writing(FieldCatalogue::outputWriteFields(comm()->getSensorType()), comm()->getSensorType());
+    perform(fields_.start());
 }
 
 std::string OutputSetupPage::encode(char field) {
@@ -454,12 +453,6 @@ std::string OutputSetupPage::encode(char field) {
     }
     default: return {};
     }
-}
-
-void OutputSetupPage::writeNext() {
-    char field = kWriteOrder[step_];
-    setDataString(QString::fromStdString(encode(field)));
-    requestWrite(static_cast<uint8_t>(field), dataString().toStdString());
 }
 
 void OutputSetupPage::unlock() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SensorPage.h"
+#include "core/sequences/FieldSequence.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -51,10 +52,11 @@ private:
     void enableApply();
     void coupleMagnets();
     void clearSelections();
-    void readNext();
     void decode(char field, const std::string& reply);
     std::string encode(char field);
-    void writeNext();
+    void perform(const FieldSequence::Step& step);
+    void send(const FieldSequence::Step& step);
+    void writesDone();
     void finishSequence(int statusId);
     void fail(int stringId, char field);
     // The offset a direction change gives, kept apart until Apply goes ahead.
@@ -69,7 +71,8 @@ private:
     int checkedValue(int firstId, int count) const;
 
     Prompter& prompter_;
-    int step_ = 0;
+    FieldSequence fields_ = FieldSequence::reading(std::string());
+    char current_ = 0;  // the field or store command of the request out
     int mode_ = Reading;
     QComboBox* dataBits_;
     QComboBox* outputCode_;

@@ -38,6 +38,18 @@ std::string FieldCatalogue::listed(const std::string& fields) {
     return list;
 }
 
+// The measurement set-up 'K' only type 2 has.
+std::string FieldCatalogue::outputReadFields(int sensorType) { return sensorType == 2 ? "DAUNLK" : "DAUNL"; }
+std::string FieldCatalogue::outputWriteFields(int sensorType) { return sensorType == 2 ? "DASNK" : "DASN"; }
+
+// An unknown type reads and writes all of them.
+std::string FieldCatalogue::factoryReadFields(int sensorType) {
+    return sensorType == 0 ? "FDLUPAN" : sensorType == 1 ? "FDLUPANM" : "FDLUPANMJO";
+}
+std::string FieldCatalogue::factoryWriteFields(int sensorType) {
+    return sensorType == 0 ? "FLUSZPDN" : sensorType == 1 ? "FLUSZPDNM" : "FLUSZPDNMJO";
+}
+
 char FieldCatalogue::storeCommand(int sensorType) {
     switch (sensorType) {
     case 0:

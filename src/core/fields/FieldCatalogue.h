@@ -17,6 +17,11 @@ public:
     static bool hasField(int sensorType, char field);
     // The command that makes the sensor keep written values: 'C', 'E' for type 1, none (0) for type 3.
     static char storeCommand(int sensorType);
+    // What the output and factory pages read and write, in their order, for a sensor type.
+    static std::string outputReadFields(int sensorType);
+    static std::string outputWriteFields(int sensorType);
+    static std::string factoryReadFields(int sensorType);
+    static std::string factoryWriteFields(int sensorType);
     // Field letters as a user reads them: "DAL" as "D, A, L".
     static std::string listed(const std::string& fields);
 
