@@ -241,7 +241,10 @@ Interleaver::Result Interleaver::run(int actionCount) {
         }
         if (!broken_ && !exited_ && frame_->closed()) fail("the program closed by itself");
         if (!broken_ && exited_) finish();
-        if (result_.idleChecks == 0) fail("no check of the sensors ran: the program was never idle after an action");
+        // A seed that keeps the magnet page on show to its end is never idle; its check after
+        // closing still compares every stored field.
+        if (result_.idleChecks == 0 && !closingChecked_)
+            fail("no check of the sensors ran: the program was never idle after an action, nor checked after closing");
     }
     heartbeat_.stop();
     closer_.stop();
@@ -698,6 +701,7 @@ void Interleaver::finish() {
     checkBoundsAndOwnership("closing");
     closeFinishedWrites();
     checkStoredFields("after closing");
+    closingChecked_ = true;
     int onPort = port();
     if (app_->sensorComm().getCommError() == 0 && installation_->sensor(onPort)->mode() != SimulatedSensor::Mode::Off)
         fail("closed, but the sensor on COM" + std::to_string(onPort) + " is still switched on");

@@ -138,6 +138,7 @@ private:
     qint64 longestNestedMs_ = 0;
     QTimer closer_;
     bool exited_ = false;
+    bool closingChecked_ = false;  // every stored field compared once the program had closed
     bool broken_ = false;  // a failure that leaves the program unusable: the run ends
     int language_ = 1;
 };
