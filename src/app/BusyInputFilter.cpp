@@ -1,9 +1,11 @@
 #include "BusyInputFilter.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QWidget>
 
@@ -41,9 +43,23 @@ bool BusyInputFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (!ofMainWindow(watched)) return false;
+    if (keepClick(watched, event)) return true;
     auto type = event->type();
     if (onDropped_ && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::Shortcut))
         onDropped_();
+    return true;
+}
+
+void BusyInputFilter::keepClicksOn(QAbstractItemView* list, std::function<void(int row)> onKept) {
+    keptList_ = list;
+    onKept_ = std::move(onKept);
+}
+
+bool BusyInputFilter::keepClick(QObject* watched, QEvent* event) {
+    if (!keptList_ || !onKept_ || watched != keptList_->viewport() || event->type() != QEvent::MouseButtonPress) return false;
+    int row = keptList_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+    if (row < 0) return false;
+    onKept_(row);
     return true;
 }
 

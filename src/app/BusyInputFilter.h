@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace veltrano {
@@ -20,14 +21,20 @@ public:
     void setBusy(bool busy);
     bool busy() const { return busy_; }
     void setOnDropped(std::function<void()> onDropped) { onDropped_ = std::move(onDropped); }
+    // A click on a row of `list` is not lost: it is handed to `onKept` (the last one counts),
+    // for the window to carry out once it is free.
+    void keepClicksOn(QAbstractItemView* list, std::function<void(int row)> onKept);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ofMainWindow(QObject* watched) const;
+    bool keepClick(QObject* watched, QEvent* event);
 
     std::function<void()> onDropped_;
+    QPointer<QAbstractItemView> keptList_;
+    std::function<void(int row)> onKept_;
     QPointer<QWidget> window_;
     bool busy_ = false;
 };

@@ -69,7 +69,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
     reconnectTimer_.setInterval(static_cast<int>(std::max<long long>(1, TimeScale::scaledMs(kReconnectPeriodMs).count() / 1000)));
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainFrame::reconnectTick);
     busyFilter_ = new BusyInputFilter(this);
-    busyFilter_->setOnDropped([this] { tellInputWaits(); });
+    busyFilter_->setOnDropped([this] { tellInputWaits(kInputWaitsText); });
     if (!pageFactory_) pageFactory_ = [this](int index) { return makePage(index); };
 }
 
@@ -147,6 +147,7 @@ void MainFrame::createNavigationList() {
     // the focus also makes an item current, and that must not start a page before the sensor
     // answers.)
     navList_->installEventFilter(this);
+    busyFilter_->keepClicksOn(navList_, [this](int row) { keepPageChoice(row); });
 }
 
 void MainFrame::showHighlightedPage() {
@@ -315,18 +316,37 @@ void MainFrame::onSetBusy(int on) {
 
 void MainFrame::updateBusy() {
     busyFilter_->setBusy(postedBusy_ || taskBusy_);
+    if (busyFilter_->busy()) return;
     // The work has ended: the word that it is waited for goes, unless a newer message replaced it.
-    if (!busyFilter_->busy() && statusBar_ && statusBeforeWait_) {
-        if (statusBar_->message() == text(470)) statusBar_->setMessage(*statusBeforeWait_);
+    if (statusBar_ && statusBeforeWait_) {
+        QString shown = statusBar_->message();
+        if (shown == text(kInputWaitsText) || shown == text(kPageWaitsText)) statusBar_->setMessage(*statusBeforeWait_);
         statusBeforeWait_.reset();
     }
+    if (keptPage_) QMetaObject::invokeMethod(this, [this] { showKeptPage(); }, Qt::QueuedConnection);
 }
 
-// A click or key the busy window dropped: the user learns why nothing happens.
-void MainFrame::tellInputWaits() {
-    if (!statusBar_ || statusBar_->message() == text(470)) return;
-    statusBeforeWait_ = statusBar_->message();
-    statusBar_->setMessage(text(470));
+// A click or key the busy window dropped, or a page chosen that waits: the user learns why
+// nothing happens yet.
+void MainFrame::tellInputWaits(int textId) {
+    if (!statusBar_) return;
+    QString shown = statusBar_->message();
+    if (shown == text(textId)) return;
+    if (shown != text(kInputWaitsText) && shown != text(kPageWaitsText)) statusBeforeWait_ = shown;
+    statusBar_->setMessage(text(textId));
+}
+
+// A page clicked in the list while the window was busy shows once it is free; the last click counts.
+void MainFrame::keepPageChoice(int row) {
+    keptPage_ = row;
+    tellInputWaits(kPageWaitsText);
+}
+
+void MainFrame::showKeptPage() {
+    if (!keptPage_ || busyFilter_->busy()) return;  // busy again: the next free moment shows it
+    int row = *keptPage_;
+    keptPage_.reset();
+    if (row != currentPage_) selectPage(row);
 }
 
 void MainFrame::onSetStatus(const StatusText& text) {

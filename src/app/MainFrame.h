@@ -139,7 +139,9 @@ private:
     void changePort(int port);
     void confirmSensorCommand(int state, char field, int questionId);
     void sendSensorCommand(int state, char field);
-    void tellInputWaits();
+    void tellInputWaits(int textId);
+    void keepPageChoice(int row);
+    void showKeptPage();
     void chooseTransferFile(int mode);
     void transferParameters(const QString& path, int mode);
     void manualCommunications();
@@ -190,6 +192,9 @@ private:
     bool closeAllowed_ = false;
     bool closed_ = false;
     int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch
+    static constexpr int kInputWaitsText = 470;
+    static constexpr int kPageWaitsText = 363;
+    std::optional<int> keptPage_;  // a page clicked while the window was busy
     std::optional<QString> statusBeforeWait_;  // the status line a dropped click replaced with the word that the program waits
     StatusText pageStatus_;  // the page's last status text, and how it was shown
     QString pageStatusShown_;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kLogPage = 3;
 constexpr int kWaitText = 470;
+constexpr int kPageWaitText = 363;
 
 class CommandKeys : public PageWindow {
 protected:
@@ -172,24 +173,29 @@ TEST_F(CommandKeys, TheSensorCommandsAskFirstAndCancelSendsNothing) {
 }
 
 // While a page reads, clicks and keys on the window are dropped: the status line says why, and
-// gives the page's own word back when the work is done.
+// gives the page's own word back when the work is done. A page clicked in the list is not lost:
+// it shows once the window is free, the last click counting.
 TEST_F(CommandKeys, ABusyWindowSaysItWaitsForTheWorkUnderWay) {
+    auto clickPage = [&](int row) {
+        QListWidget* list = frame->navigationList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
     struct Case {
         const char* name;
         std::function<void()> input;
+        int waitText;
+        int pageAfter;
     };
     const Case cases[] = {
         {"Exit clicked",
          [&] {
              QMenuBar* bar = frame->menuBar();
              QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(frame->menu()->action(ID_EXIT)).center());
-         }},
-        {"Ctrl+Q", [&] { press(frame->navigationList(), Qt::Key_Q, Qt::ControlModifier); }},
-        {"another page clicked",
-         [&] {
-             QListWidget* list = frame->navigationList();
-             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(kLogPage)).center());
-         }},
+         },
+         kWaitText, kOutputPage},
+        {"Ctrl+Q", [&] { press(frame->navigationList(), Qt::Key_Q, Qt::ControlModifier); }, kWaitText, kOutputPage},
+        {"another page clicked", [&] { clickPage(kLogPage); }, kPageWaitText, kLogPage},
+        {"two pages clicked", [&] { clickPage(kLogPage); clickPage(kInfoPage); }, kPageWaitText, kInfoPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,9 +204,11 @@ TEST_F(CommandKeys, ABusyWindowSaysItWaitsForTheWorkUnderWay) {
         frame->selectPage(kOutputPage);
         ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->busy(); }));
         c.input();
-        EXPECT_EQ(status(), catalogue(kWaitText));
-        ASSERT_TRUE(waitForStatus("Done"));
-        EXPECT_EQ(frame->currentPage(), kOutputPage);
+        EXPECT_EQ(status(), catalogue(c.waitText));
+        ASSERT_TRUE(AppInstallation::waitFor([&] {
+            return !frame->busy() && frame->currentPage() == c.pageAfter && !frame->page(c.pageAfter)->sequenceRunning();
+        }));
+        EXPECT_NE(status(), catalogue(c.waitText));
         EXPECT_FALSE(frame->closed());
     }
 }
