@@ -448,6 +448,9 @@ void MainFrame::reconnectTick() {
         MainWindowMessages::postCommLost();
         return;
     }
+    // One message at a time: a box on show (why an Apply failed, say) is answered first, and the
+    // question comes at the next tick after it.
+    if (prompter_.boxOpen()) return;
     reconnectTimerOn_ = 0;
     reconnectTimer_.stop();
     QString question = QString::asprintf(

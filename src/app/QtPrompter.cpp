@@ -26,7 +26,10 @@ QMessageBox::StandardButton QtPrompter::ask(QWidget* parent, QMessageBox::Icon i
         return QMessageBox::NoButton;  // no Yes, OK or Retry: the cautious answer
     }
     QMessageBox box(icon, caption(), text, buttons, parent ? parent : QApplication::activeWindow());
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    ++open_;
+    auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    --open_;
+    return answer;
 }
 
 void QtPrompter::message(QWidget* parent, const QString& text) {

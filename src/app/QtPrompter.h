@@ -18,6 +18,7 @@ public:
     std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                       const QString& defaultSuffix) override;
     void setUnattended(bool unattended) override { unattended_ = unattended; }
+    bool boxOpen() const override { return open_ > 0; }
     // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" → "Text Files (*.txt)", "All Files (*)"
     static QStringList nameFilters(const QString& catalogueFilter);
 
@@ -27,6 +28,7 @@ private:
                                     QMessageBox::StandardButtons buttons);
 
     bool unattended_ = false;
+    int open_ = 0;  // boxes on show, one inside the other's event loop
 };
 
 }  // namespace veltrano

@@ -28,6 +28,9 @@ public:
     virtual std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                               const QString& defaultSuffix) = 0;
 
+    // A message box or question of this prompter waits for the user now.
+    virtual bool boxOpen() const { return false; }
+
     // Nobody is at the screen to answer (the program ends on a signal or with the desktop
     // session): messages go to the error output, and questions take their cautious answer.
     virtual void setUnattended(bool) {}

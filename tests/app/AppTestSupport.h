@@ -62,6 +62,7 @@ public:
     std::function<int()> answerAfterMs;
     // Inside such a loop now (a message box is open).
     bool answering() const { return answering_ > 0; }
+    bool boxOpen() const override { return answering(); }
     // Each message and question stays open for the next of `delays` (in turn, over and over): nested
     // loops of different lengths, the same in every run.
     void answerAfterInTurn(std::vector<int> delays) {

@@ -130,6 +130,28 @@ TEST_F(ConnectedApp, ElevenFailedAttemptsAskTheUser) {
     EXPECT_EQ(whenAsked.at(1), std::make_pair(false, 11));
 }
 
+// A box already on show when the attempts run out (why an Apply failed, say) is answered before
+// the question comes: the two never stack, with the first one's OK hidden under the second.
+TEST_F(ConnectedApp, TheRetryQuestionWaitsForTheBoxOnShow) {
+    start();
+    QString question = "Serial communications port COM1 no longer exists, please check the connection and retry.";
+    QString earlier = "a box on show when the cable came out";
+    Prompter::Answer answer = Prompter::Cancel;
+    installation->prompter.answers = {answer};
+    installation->prompter.answerAfterMs = [&] { return installation->prompter.shown.size() == 1 ? 400 : 0; };
+    bool askedOverTheBox = false;
+    installation->prompter.onMessage = [&](const QString& text) {
+        if (text == question) askedOverTheBox = installation->prompter.answering();
+    };
+    installation->sensor(1)->setFault(SimFault::Vanish);
+    comm().requestRead('D');
+    QTimer::singleShot(0, frame, [&] { installation->prompter.message(frame, earlier); });
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->prompter.shown.count(question) == 1; }));
+    EXPECT_EQ(installation->prompter.shown.indexOf(earlier), 0);
+    EXPECT_FALSE(askedOverTheBox);
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }));
+}
+
 TEST_F(ConnectedApp, ChoosingAnotherPortReopensAndShowsTheFirstPage) {
     start();
     installation->prompter.ports = {1, 2};
