@@ -14,7 +14,7 @@
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/BackupFile.h"
 #include "core/files/FileMessage.h"
-#include "core/files/TransferSequence.h"
+#include "core/sequences/TransferSequence.h"
 #include "core/sequences/InfoReadSequence.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/SensorInfoTable.h"

@@ -9,7 +9,7 @@
 #include "CliOptions.h"
 #include "CliRequests.h"
 #include "core/comm/SensorComm.h"
-#include "core/files/TransferSequence.h"
+#include "core/sequences/TransferSequence.h"
 #include "core/serial/SystemPortOpener.h"
 
 namespace veltrano::cli {

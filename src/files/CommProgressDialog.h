@@ -5,7 +5,7 @@
 #include <string>
 
 #include "contracts/BaseDialog.h"
-#include "core/files/TransferSequence.h"
+#include "core/sequences/TransferSequence.h"
 #include "pages/LinkParty.h"
 
 class QPlainTextEdit;

@@ -11,7 +11,7 @@
 
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/BackupFile.h"
-#include "core/files/TransferSequence.h"
+#include "core/sequences/TransferSequence.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/FileSystem.h"
 #include "core/text/StringCatalogue.h"

@@ -1,6 +1,6 @@
 #include "TransferSequence.h"
 
-#include "../fields/FieldCatalogue.h"
+#include "core/fields/FieldCatalogue.h"
 
 namespace veltrano {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BackupFile.h"
+#include "core/files/BackupFile.h"
 
 namespace veltrano {
 
