@@ -185,8 +185,7 @@ void FactoryParamsPage::getCurrentValues() {
         setValue(row, QString());
         shownAfterRead_[static_cast<size_t>(row)].clear();
     }
-    fields_ = FieldSequence::reading(FieldCatalogue::factoryReadFields(type));
-    perform(fields_.start());
+    runFields(FieldSequence::reading(FieldCatalogue::factoryReadFields(type)));
 }
 
 // Leaving ends a read under way; an Apply goes on to its store first.
@@ -230,45 +229,17 @@ void FactoryParamsPage::decode(char field, const std::string& reply) {
     }
 }
 
-void FactoryParamsPage::onCommComplete(int result) {
-    if (!fields_.writes() && result == 1) decode(current_, comm()->getReply());
-    if (fields_.writes() && !fields_.storing() && delivered(result)) noteWritten(current_);
-    perform(fields_.advance(fields_.writes() ? (delivered(result) ? 1 : 0) : result));
-    setLinkLed(result);
+// What the table shows once read is what an unchanged row writes back as read.
+void FactoryParamsPage::fieldsFinished(int messageId) {
+    if (mode_ == Reading)
+        for (int row = 0; row < kRows; ++row) shownAfterRead_[static_cast<size_t>(row)] = value(row);
+    finishSequence(messageId);
 }
 
-void FactoryParamsPage::perform(const FieldSequence::Step& step) {
-    using Kind = FieldSequence::Step::Kind;
-    current_ = step.field;
-    switch (step.kind) {
-    case Kind::Read:
-    case Kind::Write:
-        if (step.pauseMs == 0) send(step);
-        else pauseThen(static_cast<unsigned long>(step.pauseMs), [this, step] { send(step); });
-        break;
-    case Kind::Store:
-        mode_ = Storing;
-        commitParameters();
-        break;
-    case Kind::Finished:
-        if (mode_ == Reading)
-            for (int row = 0; row < kRows; ++row) shownAfterRead_[static_cast<size_t>(row)] = value(row);
-        if (mode_ == Writing) mode_ = Storing;
-        finishSequence(step.messageId);
-        break;
-    case Kind::Failed: fail(step.messageId, step.field); break;
-    }
-}
-
-void FactoryParamsPage::send(const FieldSequence::Step& step) {
-    if (step.kind == FieldSequence::Step::Kind::Read) {
-        requestRead(static_cast<uint8_t>(step.field));
-        return;
-    }
+std::string FactoryParamsPage::fieldData(char field) {
     std::string data;
-    encode(step.field, &data);
-    setDataString(QString::fromStdString(data));
-    requestWrite(static_cast<uint8_t>(step.field), data);
+    encode(field, &data);
+    return data;
 }
 
 // The user reads that an Apply's change was not stored before the page counts as left, so
@@ -353,8 +324,7 @@ void FactoryParamsPage::apply() {
     setBusyCursor(1);
     mode_ = Writing;
     showStatus(217);
-    fields_ = FieldSequence::writing(FieldCatalogue::factoryWriteFields(comm()->getSensorType()), comm()->getSensorType());
-    perform(fields_.start());
+    runFields(FieldSequence::writing(FieldCatalogue::factoryWriteFields(comm()->getSensorType()), comm()->getSensorType()));
 }
 
 bool FactoryParamsPage::encode(char field, std::string* data) {

@@ -3,8 +3,7 @@
 #include <array>
 
 #include "CellEditKeys.h"
-#include "SensorPage.h"
-#include "core/sequences/FieldSequence.h"
+#include "FieldSequencePage.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,14 +16,13 @@ class Prompter;
 // The factory parameters in a ten-row list edited in place: read by sensor type, checked,
 // and written back with the derived "S", "Z" and "M" timing, then stored. Values the user did
 // not edit go back exactly as they were read.
-class FactoryParamsPage : public SensorPage {
+class FactoryParamsPage : public FieldSequencePage {
     Q_OBJECT
 public:
     explicit FactoryParamsPage(Prompter& prompter);
 
     void getCurrentValues() override;
     void setNewValues() override;
-    void onCommComplete(int result) override;
     void setupTranslationMap() override;
 
     enum Mode { Reading = 0, Writing = 1, Storing = 2 };
@@ -52,8 +50,11 @@ private:
     bool refuseRow(int stringId, int row);
     QString validationProblem(int row) const;
     bool encode(char field, std::string* data);
-    void perform(const FieldSequence::Step& step);
-    void send(const FieldSequence::Step& step);
+    void fieldRead(char field, const std::string& reply) override { decode(field, reply); }
+    std::string fieldData(char field) override;
+    void writesDone() override { mode_ = Storing; }
+    void fieldsFinished(int messageId) override;
+    void fieldsFailed(int messageId, char field) override { fail(messageId, field); }
     void finishSequence(int statusId);
     void fail(int stringId, char field);
     bool unchanged(int row) const { return value(row) == shownAfterRead_[row]; }
@@ -63,8 +64,6 @@ private:
     QPushButton* apply_;
     QLineEdit* editor_ = nullptr;
     int editRow_ = -1;
-    FieldSequence fields_ = FieldSequence::reading(std::string());
-    char current_ = 0;  // the field or store command of the request out
     int mode_ = Reading;
     int rowCount_ = 10;
     unsigned char multiplierBits_ = 0;

@@ -216,8 +216,7 @@ void OutputSetupPage::getCurrentValues() {
     valuesLoaded_ = parityRead_ = modeBitRead_ = 0;
     clearSelections();
     advanced_->setVisible(comm()->getSensorType() == 2);
-    fields_ = FieldSequence::reading(FieldCatalogue::outputReadFields(comm()->getSensorType()));
-    perform(fields_.start());
+    runFields(FieldSequence::reading(FieldCatalogue::outputReadFields(comm()->getSensorType())));
 }
 
 // Leaving ends a read under way; an Apply goes on to its store first.
@@ -260,43 +259,6 @@ void OutputSetupPage::decode(char field, const std::string& reply) {
     }
     default: break;
     }
-}
-
-void OutputSetupPage::onCommComplete(int result) {
-    if (!fields_.writes() && result == 1) decode(current_, comm()->getReply());
-    if (fields_.writes() && !fields_.storing() && delivered(result)) noteWritten(current_);
-    perform(fields_.advance(fields_.writes() ? (delivered(result) ? 1 : 0) : result));
-    setLinkLed(result);
-}
-
-void OutputSetupPage::perform(const FieldSequence::Step& step) {
-    using Kind = FieldSequence::Step::Kind;
-    current_ = step.field;
-    switch (step.kind) {
-    case Kind::Read:
-    case Kind::Write:
-        if (step.pauseMs == 0) send(step);
-        else pauseThen(static_cast<unsigned long>(step.pauseMs), [this, step] { send(step); });
-        break;
-    case Kind::Store:
-        writesDone();
-        commitParameters();
-        break;
-    case Kind::Finished:
-        if (mode_ == Writing) writesDone();
-        finishSequence(step.messageId);
-        break;
-    case Kind::Failed: fail(step.messageId, step.field); break;
-    }
-}
-
-void OutputSetupPage::send(const FieldSequence::Step& step) {
-    if (step.kind == FieldSequence::Step::Kind::Read) {
-        requestRead(static_cast<uint8_t>(step.field));
-        return;
-    }
-    setDataString(QString::fromStdString(encode(step.field)));
-    requestWrite(static_cast<uint8_t>(step.field), dataString().toStdString());
 }
 
 // What was written is now what the sensor holds.
@@ -422,8 +384,7 @@ void OutputSetupPage::apply() {
     setBusyCursor(1);
     showStatus(217);
     mode_ = Writing;
-    fields_ = FieldSequence::writing(FieldCatalogue::outputWriteFields(comm()->getSensorType()), comm()->getSensorType());
-    perform(fields_.start());
+    runFields(FieldSequence::writing(FieldCatalogue::outputWriteFields(comm()->getSensorType()), comm()->getSensorType()));
 }
 
 std::string OutputSetupPage::encode(char field) {

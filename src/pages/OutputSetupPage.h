@@ -1,7 +1,6 @@
 #pragma once
 
-#include "SensorPage.h"
-#include "core/sequences/FieldSequence.h"
+#include "FieldSequencePage.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -17,14 +16,13 @@ class Prompter;
 // How the sensor forms its SSI word and measures: word length, code, direction, mode,
 // resolution, error skip count and, for type 2, the measurement set-up. Read when shown,
 // checked and written field by field on Apply, then stored.
-class OutputSetupPage : public SensorPage {
+class OutputSetupPage : public FieldSequencePage {
     Q_OBJECT
 public:
     explicit OutputSetupPage(Prompter& prompter);
 
     void getCurrentValues() override;
     void setNewValues() override;
-    void onCommComplete(int result) override;
     void setupTranslationMap() override;
 
     enum Mode { Reading = 0, Writing = 1, Storing = 2 };
@@ -54,9 +52,11 @@ private:
     void clearSelections();
     void decode(char field, const std::string& reply);
     std::string encode(char field);
-    void perform(const FieldSequence::Step& step);
-    void send(const FieldSequence::Step& step);
-    void writesDone();
+    void fieldRead(char field, const std::string& reply) override { decode(field, reply); }
+    std::string fieldData(char field) override { return encode(field); }
+    void writesDone() override;
+    void fieldsFinished(int messageId) override { finishSequence(messageId); }
+    void fieldsFailed(int messageId, char field) override { fail(messageId, field); }
     void finishSequence(int statusId);
     void fail(int stringId, char field);
     // The offset a direction change gives, kept apart until Apply goes ahead.
@@ -71,8 +71,6 @@ private:
     int checkedValue(int firstId, int count) const;
 
     Prompter& prompter_;
-    FieldSequence fields_ = FieldSequence::reading(std::string());
-    char current_ = 0;  // the field or store command of the request out
     int mode_ = Reading;
     QComboBox* dataBits_;
     QComboBox* outputCode_;
