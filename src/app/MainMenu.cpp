@@ -26,6 +26,7 @@ constexpr std::pair<int, QKeyCombination> kShortcuts[] = {
     {ID_REFRESH, QKeyCombination(Qt::Key_F5)},
     {ID_HELP_CONTENTS, QKeyCombination(Qt::Key_F1)},
     {ID_EXIT, QKeyCombination(Qt::CTRL, Qt::Key_Q)},
+    {ID_RESTORE_PARAMS, QKeyCombination(Qt::CTRL, Qt::Key_O)},  // opens a backup file, as Open does elsewhere
 };
 }  // namespace
 

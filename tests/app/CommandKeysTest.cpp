@@ -61,6 +61,8 @@ TEST_F(CommandKeys, EachKeyReachesItsCommand) {
          [&] { return HelpBrowser::instance() && HelpBrowser::instance()->isVisible(); }},
         {"Ctrl+S saves the log", kLogPage, Qt::Key_S, Qt::ControlModifier,
          [&] { return saveDialogs() == 1 && QFile::exists(folder.filePath("log.txt")); }},
+        {"Ctrl+O opens a backup file to restore", kInfoPage, Qt::Key_O, Qt::ControlModifier,
+         [&] { return installation->prompter.shown.count("<open dialog>") == 1; }},
         {"Ctrl+Q ends the program", kInfoPage, Qt::Key_Q, Qt::ControlModifier, [&] { return frame->closed(); }},
     };
     for (const Case& c : cases) {
