@@ -170,6 +170,7 @@ void MainFrame::retranslate() {
     for (int index = 0; index < navList_->count(); ++index) navList_->item(index)->setText(text(kListLabels[index]));
     refreshButton_->setText(text(166));
     refreshButton_->setToolTip(text(475));
+    navList_->setToolTip(text(382));
     menu_->retranslate();
     statusBar_->retranslate();
     if (lastSupervisorMessage_) {

@@ -182,6 +182,9 @@ void OutputSetupPage::setupTranslationMap() {
                                                  {measurementMode_, 492}, {resolution_, 493}, {errorSkip_, 494},
                                                  {unlock_, 495}, {apply_, 496}};
     for (const auto& [control, stringId] : toolTips) addToolTip(control, stringId);
+    const std::pair<int, int> choiceToolTips[] = {{1017, 383}, {1018, 383}, {1021, 384}, {1022, 384},
+                                                  {1023, 384}, {1025, 385}, {1026, 385}, {1027, 385}};
+    for (const auto& [id, stringId] : choiceToolTips) addToolTip(radios_[id], stringId);
 }
 
 void OutputSetupPage::enableApply() { apply_->setEnabled(true); }

@@ -23,7 +23,6 @@ namespace veltrano {
 namespace {
 constexpr int kRows = 10;
 constexpr int kEditorId = 5000;
-const QString kNoAction = QStringLiteral("Not available in this version");
 }  // namespace
 
 TempCompDataPage::TempCompDataPage(Prompter& prompter) : prompter_(prompter) {
@@ -45,10 +44,8 @@ TempCompDataPage::TempCompDataPage(Prompter& prompter) : prompter_(prompter) {
     arrayToFile_ = button("Write To File", 1068);
     arrayFromFile_ = button("Read From File", 1069);
     // What has no action yet is shown inactive, not left to do nothing when clicked.
-    for (QWidget* inactive : std::initializer_list<QWidget*>{enable_, lookupToSensor_, arrayToSensor_, arrayToFile_, arrayFromFile_}) {
+    for (QWidget* inactive : std::initializer_list<QWidget*>{enable_, lookupToSensor_, arrayToSensor_, arrayToFile_, arrayFromFile_})
         inactive->setEnabled(false);
-        inactive->setToolTip(kNoAction);
-    }
     connect(lookupToFile_, &QPushButton::clicked, this, &TempCompDataPage::writeToFile);
     connect(lookupFromFile_, &QPushButton::clicked, this, &TempCompDataPage::readFromFile);
 
@@ -70,6 +67,17 @@ TempCompDataPage::TempCompDataPage(Prompter& prompter) : prompter_(prompter) {
     layout->addLayout(section("Compensation Array", compensationList_, {arrayToSensor_, arrayToFile_, arrayFromFile_}), 1);
     retranslateLists();
     connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this, &TempCompDataPage::retranslateLists);
+    translate();
+}
+
+// The page's own texts are English by design; what its controls do is told in the language in use.
+void TempCompDataPage::setupTranslationMap() {
+    for (QWidget* inactive : std::initializer_list<QWidget*>{enable_, lookupToSensor_, arrayToSensor_, arrayToFile_, arrayFromFile_})
+        addToolTip(inactive, 390);
+    addToolTip(lookupList_, 386);
+    addToolTip(compensationList_, 387);
+    addToolTip(lookupToFile_, 388);
+    addToolTip(lookupFromFile_, 389);
 }
 
 QTableWidget* TempCompDataPage::makeList(int columns) {

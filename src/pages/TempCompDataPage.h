@@ -22,6 +22,7 @@ class TempCompDataPage : public SensorPage {
     Q_OBJECT
 public:
     explicit TempCompDataPage(Prompter& prompter);
+    void setupTranslationMap() override;
 
     QTableWidget* lookupList() const { return lookupList_; }
     QTableWidget* compensationList() const { return compensationList_; }

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,25 +113,31 @@ TEST_F(CommandKeys, CommandsShowTheirKeysAndATooltip) {
     frame->onCommand(ID_LANGUAGE_1);
 }
 
-// The fields and buttons of the pages say what they are for; the choices' own texts (radio buttons,
-// check boxes) speak for themselves.
+// Every field, button, choice and list of the pages and the page list says what it is for, in the
+// language in use; the temperature pages' inactive controls say that they are not available.
 TEST_F(CommandKeys, ThePagesFieldsAndButtonsHaveATooltip) {
-    start(1);
+    start(1, QStringLiteral("EnableTempComp=1\n"));
+    ASSERT_EQ(frame->pageCount(), 6);  // the temperature page too
     for (int language : {ID_LANGUAGE_2, ID_LANGUAGE_1}) {
         frame->onCommand(language);
-        for (int index = 0; index < 5; ++index) {
+        for (int index = 0; index < frame->pageCount(); ++index) {
             QWidget* page = frame->page(index);
             QList<QWidget*> fields;
             for (auto* combo : page->findChildren<QComboBox*>()) fields << combo;
-            for (auto* button : page->findChildren<QPushButton*>()) fields << button;
+            for (auto* button : page->findChildren<QAbstractButton*>()) {
+                QWidget* owner = button->parentWidget();  // not a tab bar's arrows or a table's corner
+                if (!qobject_cast<QTabBar*>(owner) && !qobject_cast<QAbstractItemView*>(owner)) fields << button;
+            }
             for (auto* view : page->findChildren<QAbstractItemView*>())
                 if (!qobject_cast<QHeaderView*>(view)) fields << view;
             for (auto* line : page->findChildren<QLineEdit*>())
                 if (line->isEnabled() || line->validator()) fields << line;  // not a table's cell editor
             for (QWidget* field : fields)
-                EXPECT_FALSE(field->toolTip().isEmpty()) << index << " " << field->metaObject()->className();
+                EXPECT_FALSE(field->toolTip().isEmpty())
+                    << index << " " << field->metaObject()->className() << " " << field->property("controlId").toInt();
         }
         EXPECT_EQ(frame->refreshButton()->toolTip(), catalogue(475));
+        EXPECT_EQ(frame->navigationList()->toolTip(), catalogue(382));
     }
 }
 
