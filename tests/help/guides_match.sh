@@ -23,7 +23,8 @@ for guide in "$help_dir"/*/index.html; do
   language=$(basename "$(dirname "$guide")")
   grep -q "<html lang=\"$language\">" "$guide" || { echo "$guide: <html lang> is not \"$language\""; status=1; }
   if ! difference=$(diff <(outline "$english") <(outline "$guide")); then
-    echo "$guide: its outline differs from the English guide's (< English, > $language):"
+    echo "$guide: its outline differs from the English guide's (< English, > $language);" \
+      "sections: $(grep -c '<h2' "$english") in English, $(grep -c '<h2' "$guide") here:"
     echo "$difference"
     status=1
   fi
