@@ -34,7 +34,9 @@ suite_limit=1800      # seconds one suite may take under a sanitizer before it c
 case "$mode" in
   asan)
     build=build-asan
-    flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    # GCC 12 wrongly sees uninitialised members in the standard library's <regex> once the
+    # sanitizers instrument it (-Wmaybe-uninitialized); the program's own code has no such warning.
+    flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized"
     programs=(veltrano_core_tests veltrano_cli_tests veltrano_app_tests)
     name="AddressSanitizer and UndefinedBehaviorSanitizer"
     # Reports stop their process at once; the suite's line counts them.
