@@ -23,6 +23,7 @@ ComPortDialog::ComPortDialog(QWidget* parent, int port) : BaseDialog(parent), po
     setControlId(devices, 3);
     okButton_ = ok;
     cancelButton_ = cancel;
+    devicesButton_ = devices;
     connect(ok, &QPushButton::clicked, this, &ComPortDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &ComPortDialog::reject);
     connect(devices, &QPushButton::clicked, this, &ComPortDialog::showDevices);
@@ -45,6 +46,7 @@ void ComPortDialog::setupTranslationMap() {
     setTitleStringId(107);
     addToTranslationMap(okButton_, 241);
     addToTranslationMap(cancelButton_, 120);
+    addToTranslationMap(devicesButton_, 391);
 }
 
 void ComPortDialog::accept() {

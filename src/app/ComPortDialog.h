@@ -25,6 +25,7 @@ private:
     SerialPortComboBox* portList_;
     QWidget* okButton_;
     QWidget* cancelButton_;
+    QWidget* devicesButton_;
 };
 
 }  // namespace veltrano

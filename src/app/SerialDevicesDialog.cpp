@@ -6,21 +6,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "contracts/LanguageManager.h"
 #include "contracts/PresentPorts.h"
 #include "core/serial/PortMap.h"
 
 namespace veltrano {
 
 SerialDevicesDialog::SerialDevicesDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Serial Devices"));
+    const auto& language = LanguageManager::instance();
+    setWindowTitle(language.string(394));
     table_ = new QTableWidget(0, 5, this);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Port"), QStringLiteral("Device"), QStringLiteral("Maker"),
-                                       QStringLiteral("Product"), QStringLiteral("Serial Number")});
+    table_->setHorizontalHeaderLabels(
+        {language.string(395), language.string(396), language.string(397), language.string(398), language.string(399)});
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    auto* again = buttons->addButton(QStringLiteral("Refresh"), QDialogButtonBox::ActionRole);
+    buttons->button(QDialogButtonBox::Close)->setText(language.string(500));
+    auto* again = buttons->addButton(language.string(166), QDialogButtonBox::ActionRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(again, &QPushButton::clicked, this, &SerialDevicesDialog::refresh);
     auto* layout = new QVBoxLayout(this);

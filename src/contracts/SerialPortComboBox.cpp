@@ -1,5 +1,6 @@
 #include "SerialPortComboBox.h"
 
+#include "LanguageManager.h"
 #include "PresentPorts.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ QList<SerialPortComboBox::Entry> SerialPortComboBox::presentPorts(const PortMap&
         if (numbers.count(number)) continue;
         bool simulated = target.kind == PortTarget::Kind::Simulated;
         entries.append({number, QString::fromStdString(PortMap::describe(target)),
-                        simulated ? QStringLiteral("built-in simulation") : QStringLiteral("mapped in settings")});
+                        LanguageManager::instance().string(simulated ? 392 : 393)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
     return entries;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QTextBrowser>
@@ -15,6 +16,8 @@
 #include "AppTestSupport.h"
 #include "DialogWatch.h"
 #include "app/AboutDialog.h"
+#include "app/ComPortDialog.h"
+#include "app/SerialDevicesDialog.h"
 #include "app/CommandIds.h"
 #include "app/MainFrameLayout.h"
 #include "app/MainMenu.h"
@@ -61,6 +64,30 @@ TEST(StatusBarLed, TheLedGoesGreyGreenOrFlashesRed) {
     bar.setPort(12);
     EXPECT_EQ(bar.portText(), "COM12");
     LanguageManager::instance().shutDown();
+}
+
+// The port dialog and its list of devices speak the language in use, down to the words that say
+// where a COM number leads.
+TEST(PortDialog, SpeaksTheLanguageInUse) {
+    AppInstallation installation;  // COM1 simulated, COM7 a device mapped in the settings
+    LanguageManager& language = LanguageManager::instance();
+    language.init(QString(VELTRANO_TEST_SHARE_DIR) + "/", "Veltrano");
+    for (int code : {2, 1}) {
+        ASSERT_EQ(language.loadLanguage(code), 1);
+        ComPortDialog ports(nullptr, 1);
+        auto* devicesButton = qobject_cast<QPushButton*>(ports.getControl(3));
+        ASSERT_NE(devicesButton, nullptr);
+        EXPECT_EQ(devicesButton->text(), language.string(391));
+        auto* list = qobject_cast<QComboBox*>(ports.getControl(1001));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->itemText(list->findData(1)).contains(language.string(392))) << list->itemText(list->findData(1)).toStdString();
+        EXPECT_TRUE(list->itemText(list->findData(7)).contains(language.string(393))) << list->itemText(list->findData(7)).toStdString();
+        SerialDevicesDialog devices(nullptr);
+        EXPECT_EQ(devices.windowTitle(), language.string(394));
+        EXPECT_EQ(devices.table()->horizontalHeaderItem(4)->text(), language.string(399));
+    }
+    EXPECT_EQ(language.string(391), "Device Manager");
+    language.shutDown();
 }
 
 TEST(MainFrameLayout, SplitsTheClientAreaByFifthsAndTenths) {
