@@ -64,7 +64,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
                     Profile::writeStringList(QStringLiteral("Setup"), QStringLiteral("PendingPutBacks"), entries);
                 }) {
     setWindowIcon(AppIcons::programIcon());
-    MainWindowMessages::setMainWindow(this);
+    MainWindowMessages::setMainWindow(this, this);
     readFeatureFlags();
     reconnectTimer_.setInterval(static_cast<int>(std::max<long long>(1, TimeScale::scaledMs(kReconnectPeriodMs).count() / 1000)));
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainFrame::reconnectTick);
@@ -76,7 +76,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
 MainFrame::~MainFrame() {
     reconnectTimer_.stop();
     if (VexalDialog* vexal = VexalDialog::showInstance(0)) vexal->closeDialog();
-    if (MainWindowMessages::mainWindow() == this) MainWindowMessages::setMainWindow(nullptr);
+    if (MainWindowMessages::mainWindow() == this) MainWindowMessages::setMainWindow(nullptr, nullptr);
     // The link outlives the window: it must post nothing more to it.
     link_.detach();
     for (SensorPage* page : pages_) delete page;  // while the link's owner still exists

@@ -12,6 +12,7 @@
 #include "pages/StatusText.h"
 #include "pages/LinkOwnership.h"
 #include "pages/LinkParty.h"
+#include "pages/MainWindowSink.h"
 #include "pages/PutBackLedger.h"
 
 class QListWidget;
@@ -39,7 +40,7 @@ class StatusBarLed;
 // back), the request still out completes, the task runs, and afterwards the page on show gets
 // the link back and reads anew. Tasks wait on timers and completions, never in a loop of
 // their own, so nothing here runs inside another task.
-class MainFrame : public QMainWindow, public LinkParty {
+class MainFrame : public QMainWindow, public LinkParty, public MainWindowSink {
     Q_OBJECT
 public:
     // Makes the pages by index (the real pages, unless a test brings its own).
@@ -94,12 +95,13 @@ signals:
     // The close sequence has ended and the window has closed.
     void closeFinished();
 
-public slots:
-    void onSetBusy(int on);
-    void onSetStatus(const veltrano::StatusText& text);
-    void onSetLed(int state);
-    void onCommLost();
-    void onEstablishComm();
+public:
+    // What pages and the link post (see MainWindowMessages).
+    void onSetBusy(int on) override;
+    void onSetStatus(const StatusText& text) override;
+    void onSetLed(int state) override;
+    void onCommLost() override;
+    void onEstablishComm() override;
     void onCommand(int commandId);
 
 protected:

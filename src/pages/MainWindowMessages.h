@@ -8,15 +8,15 @@ class QWidget;
 
 namespace veltrano {
 
+class MainWindowSink;
 class StatusText;
 
 // What pages and the link post to the application's main window. Each call queues the
 // message on the window thread, like a posted window message, and returns at once.
 class MainWindowMessages {
 public:
-    // The window that receives the messages; it has the slots onSetBusy(int),
-    // onSetStatus(StatusText), onSetLed(int), onCommLost() and onEstablishComm().
-    static void setMainWindow(QObject* window);
+    // The window that receives the messages, and what it does with them.
+    static void setMainWindow(QObject* window, MainWindowSink* sink);
     static QObject* mainWindow();
     // The main window as the parent of dialogs and message boxes (nullptr before it exists).
     static QWidget* mainWindowWidget();
