@@ -315,11 +315,18 @@ TEST(LinkClosing, ClosePortInTheMiddleOfAConnectEndsItsPause) {
 TEST(CommLog, ALogNobodySavesKeepsOnlyItsNewestLines) {
     CommLog log;
     log.setLineLimit(100);
-    for (int i = 0; i < 100000; ++i) log.append(std::to_string(i));
+    size_t mostHeld = 0;
+    for (int i = 0; i < 100000; ++i) {
+        log.append(std::to_string(i));
+        mostHeld = std::max(mostHeld, log.size());
+    }
     EXPECT_GE(log.size(), 100u);
-    EXPECT_LT(log.size(), 200u);
+    EXPECT_LE(mostHeld, 112u);  // an eighth more at most
     EXPECT_EQ(log.lines().back(), "99999");
     EXPECT_EQ(log.lines().front(), std::to_string(100000 - log.size()));
+    EXPECT_EQ(log.droppedLines(), 100000 - log.size());
+    log.clear();
+    EXPECT_EQ(log.droppedLines(), 0u);
     // Each line keeps its own time: the times are dropped with their lines.
     log.read([](const CommLog::Lines& lines, const CommLog::Times& times) { EXPECT_EQ(times.size(), lines.size()); });
 }

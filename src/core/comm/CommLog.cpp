@@ -1,21 +1,49 @@
 #include "CommLog.h"
 
+#include <algorithm>
 #include <ctime>
 
+#include "CommLogFile.h"
 #include "../text/TextFormat.h"
 
 namespace veltrano {
 
+CommLog::CommLog() = default;
+
+CommLog::~CommLog() = default;
+
 void CommLog::append(std::string line) {
     Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> guard(lock_);
+    int fileError = file_ ? file_->append(now, line) : 0;
     lines_.push_back(std::move(line));
     times_.push_back(now);
-    // Dropped in blocks, so each line is moved at most once on average.
-    if (lineLimit_ && lines_.size() >= 2 * lineLimit_) {
-        lines_.erase(lines_.begin(), lines_.end() - static_cast<long>(lineLimit_));
-        times_.erase(times_.begin(), times_.end() - static_cast<long>(lineLimit_));
+    if (fileError) {
+        lines_.push_back(
+            TextFormat::printf("Error in writing the log file %s. Error = %d", file_->path().c_str(), fileError));
+        times_.push_back(now);
     }
+    if (lineLimit_ && lines_.size() > lineLimit_ + std::max<size_t>(1, lineLimit_ / 8)) {
+        size_t drop = lines_.size() - lineLimit_;
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<long>(drop));
+        times_.erase(times_.begin(), times_.begin() + static_cast<long>(drop));
+        dropped_ += drop;
+    }
+}
+
+size_t CommLog::droppedLines() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return dropped_;
+}
+
+void CommLog::attachFile(std::unique_ptr<CommLogFile> file) {
+    std::lock_guard<std::mutex> guard(lock_);
+    file_ = std::move(file);
+}
+
+void CommLog::flush() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (file_) file_->flush();
 }
 
 void CommLog::setLineLimit(size_t maxLines) {
@@ -43,6 +71,7 @@ void CommLog::clear() {
     std::lock_guard<std::mutex> guard(lock_);
     lines_.clear();
     times_.clear();
+    dropped_ = 0;
 }
 
 void CommLog::read(const std::function<void(const Lines&)>& reader) const {

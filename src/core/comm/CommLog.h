@@ -2,17 +2,23 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace veltrano {
 
+class CommLogFile;
+
 // The communication log: every frame and every serial failure, oldest first, each with the
 // time it was logged. The worker and the window thread both append; every access takes the
-// one lock.
+// one lock. With a file attached every line also goes to the file as it is appended.
 class CommLog {
 public:
+    CommLog();
+    ~CommLog();
+
     using Clock = std::chrono::system_clock;
     using Times = std::vector<Clock::time_point>;
     using Lines = std::vector<std::string>;
@@ -23,9 +29,18 @@ public:
     Lines linesFrom(size_t first) const;
     size_t size() const;
     void clear();
-    // Keeps only the newest lines, about `maxLines` of them (at most twice as many), for a log
-    // nobody reads in full; 0, the default, keeps every line.
+    // Keeps only the newest `maxLines` lines in memory (and up to an eighth more, dropped in
+    // blocks so that each line is moved only a few times); 0, the default, keeps every line.
     void setLineLimit(size_t maxLines);
+    // The lines the limit has dropped since the start or the last clear, oldest first.
+    size_t droppedLines() const;
+    // Every line appended from now on also goes to `file`, which the log owns from now on. A file
+    // that fails to be written is named once in the log, and the log goes on without it.
+    void attachFile(std::unique_ptr<CommLogFile> file);
+    // The attached file, if any (its path and error may be read from any thread).
+    const CommLogFile* file() const { return file_.get(); }
+    // Writes out what the attached file has gathered, before the program ends at once.
+    void flush();
     // Runs `reader` on the lines under the lock, without copying them.
     void read(const std::function<void(const Lines&)>& reader) const;
     // The same with the time of each line, index for index.
@@ -41,6 +56,8 @@ private:
     Lines lines_;
     Times times_;  // index for index with lines_
     size_t lineLimit_ = 0;
+    size_t dropped_ = 0;
+    std::unique_ptr<CommLogFile> file_;
 };
 
 }  // namespace veltrano
