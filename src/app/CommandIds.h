@@ -21,6 +21,7 @@ enum CommandId {
     ID_HELP_CONTENTS = 1053,
     ID_ABOUT = 1054,
     ID_EXIT = 1055,
+    ID_OPEN_LOG_FOLDER = 1056,
 };
 
 // Control ids of the main window.

@@ -87,6 +87,7 @@ void ExitRequests::endNow(const std::string& why, int status) {
     log_->append(text);
     std::fprintf(stderr, "veltrano: %s\n", text.c_str());
     std::fflush(stderr);
+    log_->flush();  // the program ends without its destructors
     ender_(status);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <cerrno>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QUrl>
 #include <memory>
 
 #include "AboutDialog.h"
@@ -20,6 +22,7 @@
 #include "contracts/Prompter.h"
 #include "StatusBarLed.h"
 #include "contracts/LanguageManager.h"
+#include "core/comm/CommLogFile.h"
 #include "core/comm/SensorComm.h"
 #include "core/config/RegistryConfig.h"
 #include "core/files/BackupFile.h"
@@ -621,6 +624,7 @@ void MainFrame::onCommand(int commandId) {
     case ID_SENSOR_CMD_Q: confirmSensorCommand(2, 'Q', 472); break;
     case ID_HELP_CONTENTS: showHelp(); break;
     case ID_ABOUT: showAbout(); break;
+    case ID_OPEN_LOG_FOLDER: openLogFolder(); break;
     case ID_EXIT: postClose(); break;
     case ID_BACKUP_PARAMS: chooseTransferFile(CommProgressDialog::Backup); break;
     case ID_RESTORE_PARAMS: chooseTransferFile(CommProgressDialog::Restore); break;
@@ -723,6 +727,14 @@ void MainFrame::showHelp() {
         prompter_.message(this, formatted(text(407), {QDir::toNativeSeparators(language.helpFilePath(code)).toStdString(), (long long)detail}));
     else if (result != 0)
         prompter_.message(this, formatted(text(239), {(long long)code, (long long)result, (long long)detail}));
+}
+
+// The folder of this run's log file; where none could be made, the folder it was meant for.
+void MainFrame::openLogFolder() {
+    const CommLogFile* file = sensorComm_->getLog()->file();
+    QString folder = QString::fromStdString(file ? file->folder() : CommLogFile::defaultFolder());
+    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        prompter_.message(this, formatted(text(455), {QDir::toNativeSeparators(folder).toStdString()}));
 }
 
 void MainFrame::showAbout() {

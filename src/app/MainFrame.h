@@ -149,6 +149,7 @@ private:
     void manualCommunications();
     void showHelp();
     void showAbout();
+    void openLogFolder();
     void switchLanguage(int code);
     void postClose();
     void askWhetherToWait();

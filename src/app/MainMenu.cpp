@@ -19,6 +19,7 @@ constexpr std::pair<int, int> kToolTips[] = {
     {ID_SELECT_PORT, 473},   {ID_ESTABLISH_COMM, 474}, {ID_REFRESH, 475},      {ID_VEXAL_INTERFACE, 476},
     {ID_BACKUP_PARAMS, 477}, {ID_RESTORE_PARAMS, 478}, {ID_SENSOR_CMD_E, 479}, {ID_SENSOR_CMD_Q, 480},
     {ID_MANUAL_COMM, 481},   {ID_HELP_CONTENTS, 482},  {ID_ABOUT, 483},        {ID_EXIT, 484},
+    {ID_OPEN_LOG_FOLDER, 449},
 };
 
 // The keys every desktop program has; the language entries and the rest go by mnemonics.
@@ -40,7 +41,7 @@ MainMenu::MainMenu(QMenuBar* bar, bool enableVexal, Command command, SensorTypeS
                    {208, ID_LANGUAGE_16}});
     addPopup(200, {{195, ID_BACKUP_PARAMS}, {196, ID_RESTORE_PARAMS}, {0, 0}, {197, ID_SENSOR_CMD_E},
                    {198, ID_SENSOR_CMD_Q}, {0, 0}, {251, ID_MANUAL_COMM}});
-    addPopup(203, {{201, ID_HELP_CONTENTS}, {0, 0}, {202, ID_ABOUT}});
+    addPopup(203, {{201, ID_HELP_CONTENTS}, {448, ID_OPEN_LOG_FOLDER}, {0, 0}, {202, ID_ABOUT}});
     QAction* exit = bar_->addAction(QString());
     textIds_[exit] = 106;
     actions_[ID_EXIT] = exit;

@@ -9,6 +9,7 @@
 #include "contracts/Prompter.h"
 #include "StartupOptions.h"
 #include "contracts/LanguageManager.h"
+#include "core/comm/CommLogFile.h"
 #include "core/config/RegistryConfig.h"
 #include "core/platform/InstallLayout.h"
 #include "core/text/TextFormat.h"
@@ -28,8 +29,11 @@ VeltranoApp::VeltranoApp(const QString& commandLine, Prompter& prompter, std::un
       host_(prompter),
       sensorComm_(*opener_, host_) {
     RegistryConfig config;
-    if (config.setStorage(RegistryConfig::kProductKey, 0) == 1)
+    if (config.setStorage(RegistryConfig::kProductKey, 0) == 1) {
         installPath_ = QString::fromStdString(InstallLayout::resolve(config.getValue("Path", std::string())));
+        long lines = config.getValue("LogLinesInMemory", static_cast<long>(kLogLinesInMemory));
+        logLinesInMemory_ = lines >= 0 ? static_cast<size_t>(lines) : kLogLinesInMemory;
+    }
     // Paths end in a separator, so file names can be appended.
     if (!installPath_.isEmpty() && !installPath_.endsWith('/') && !installPath_.endsWith('\\')) installPath_ += '/';
 }
@@ -59,6 +63,7 @@ bool VeltranoApp::initInstance() {
         saveComPort_ = false;
         port = *option;
     }
+    startLogFile();
     if (!openPortLoop(port)) return true;  // no window: the program ends normally
     // Closing hides the window and ends the event loop; the window is deleted with the
     // application, never from inside an event loop that something still waits in.
@@ -116,6 +121,19 @@ bool VeltranoApp::openPortLoop(int port) {
         default: return false;
         }
     }
+}
+
+// The log goes to a file as it happens, so that it outlives the program; memory keeps only its newest lines.
+void VeltranoApp::startLogFile() {
+    CommLog* log = sensorComm_.getLog();
+    log->setLineLimit(logLinesInMemory_);
+    auto file = std::make_unique<CommLogFile>();
+    int error = file->open(CommLogFile::defaultFolder());
+    std::string folder = file->folder();
+    log->attachFile(std::move(file));
+    if (error)
+        log->append(TextFormat::printf("The log is not written to a file: the folder %s cannot be written. Error = %d",
+                                       folder.empty() ? "(no home folder)" : folder.c_str(), error));
 }
 
 void VeltranoApp::registerHelpFiles() {

@@ -42,7 +42,11 @@ public:
     int languageCode() const { return languageCode_; }
 
 private:
+    // Lines of the communication log kept in memory unless the settings say otherwise ("LogLinesInMemory").
+    static constexpr size_t kLogLinesInMemory = 1000000;
+
     bool openPortLoop(int port);
+    void startLogFile();
     void registerHelpFiles();
 
     QString commandLine_;
@@ -52,6 +56,7 @@ private:
     QString installPath_;
     int languageCode_ = 1;
     bool saveComPort_ = true;
+    size_t logLinesInMemory_ = kLogLinesInMemory;
     AppCommHost host_;
     SensorComm sensorComm_;
     QPointer<MainFrame> mainFrame_;

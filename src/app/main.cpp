@@ -38,6 +38,9 @@ Files:
                         firmware revision bounds, sensor packages, port map
   ~/.config/Karsholt Systems/Veltrano.conf
                         your own choices: language, last port, last folder
+  ~/.local/state/veltrano/veltrano-*.log
+                        each run's communication log, written as it happens
+                        (in $XDG_STATE_HOME/veltrano when that is set); the last ten are kept
 
 Environment:
   VELTRANO_SETTINGS     another settings file (the demo brings its own)

@@ -1,7 +1,9 @@
 #include "CommLogPage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeView>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -11,6 +13,7 @@
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
+#include "core/comm/CommLogFile.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/FileMessage.h"
@@ -20,7 +23,12 @@ namespace veltrano {
 
 namespace {
 constexpr int kButtonColumn = 170;  // the buttons stand beside the list
+constexpr int kNoteHeight = 40;     // the note above the list: two lines
+
+QString formatted(int id, const std::vector<FormatArg>& args) {
+    return QString::fromStdString(TextFormat::format(LanguageManager::instance().string(id).toStdString(), args));
 }
+}  // namespace
 
 CommLogPage::CommLogPage(Prompter& prompter) : prompter_(prompter) {
     list_ = new QTreeView(this);
@@ -42,6 +50,9 @@ CommLogPage::CommLogPage(Prompter& prompter) : prompter_(prompter) {
     clear_ = new QPushButton(QStringLiteral("Clear"), this);
     save_ = new QPushButton(QStringLiteral("Save To Disk"), this);
     saveTimes_ = new QCheckBox(this);
+    fileNote_ = new QLabel(this);
+    fileNote_->setWordWrap(true);
+    fileNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the path can be copied
     setControlId(clear_, 1033);
     setControlId(save_, 1034);
     connect(clear_, &QPushButton::clicked, this, &CommLogPage::clearLog);
@@ -50,6 +61,7 @@ CommLogPage::CommLogPage(Prompter& prompter) : prompter_(prompter) {
     auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(saveKey, &QShortcut::activated, this, &CommLogPage::saveToDisk);
     connect(&LanguageManager::instance(), &LanguageManager::languageChanged, model_, &CommLogModel::retranslate);
+    connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this, &CommLogPage::showFileNote);
     translate();
 }
 
@@ -72,7 +84,8 @@ void CommLogPage::resizeEvent(QResizeEvent* event) {
     SensorPage::resizeEvent(event);
     // The list takes the page but for the buttons' column, so that long lines show whole.
     int width = std::max(200, event->size().width() - kButtonColumn - 20);
-    list_->setGeometry(10, 10, width, event->size().height() - 20);
+    fileNote_->setGeometry(10, 6, width, kNoteHeight);
+    list_->setGeometry(10, 10 + kNoteHeight, width, event->size().height() - 20 - kNoteHeight);
     clear_->setGeometry(width + 25, 30, 130, 46);
     save_->setGeometry(width + 25, 86, 130, 46);
     saveTimes_->setGeometry(width + 25, 138, kButtonColumn - 15, 48);
@@ -85,14 +98,32 @@ void CommLogPage::fitLineColumn() {
     list_->setColumnWidth(CommLogModel::LineColumn, std::max(needed, room));
 }
 
+void CommLogPage::showFileNote() {
+    const CommLogFile* file = log_ ? log_->file() : nullptr;
+    QString note;
+    if (file && file->error() == 0)
+        note = formatted(450, {QDir::toNativeSeparators(QString::fromStdString(file->path())).toStdString()});
+    else if (file)
+        note = formatted(451, {QDir::toNativeSeparators(QString::fromStdString(file->folder())).toStdString(),
+                               (long long)file->error()});
+    if (droppedShown_ > 0)
+        note += (note.isEmpty() ? "" : "\n") + formatted(file && file->error() == 0 ? 452 : 453, {(long long)droppedShown_});
+    fileNote_->setText(note);
+}
+
 void CommLogPage::getCurrentValues() {
     if (!log_) return;
     CommLog::Lines lines;
     CommLog::Times times;
-    log_->read([&](const CommLog::Lines& logLines, const CommLog::Times& logTimes) {
-        lines = logLines;
-        times = logTimes;
-    });
+    // The count matches the lines read: a block dropped in between is read again.
+    do {
+        droppedShown_ = log_->droppedLines();
+        log_->read([&](const CommLog::Lines& logLines, const CommLog::Times& logTimes) {
+            lines = logLines;
+            times = logTimes;
+        });
+    } while (log_->droppedLines() != droppedShown_);
+    showFileNote();
     model_->setLines(std::move(lines), std::move(times));
     fitLineColumn();
     list_->scrollToBottom();

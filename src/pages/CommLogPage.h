@@ -3,6 +3,7 @@
 #include "SensorPage.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTreeView;
 
@@ -32,12 +33,15 @@ public:
     QTreeView* list() const { return list_; }
     CommLogModel* model() const { return model_; }
     QCheckBox* saveTimesBox() const { return saveTimes_; }
+    // Where the log goes besides this page, and how many of its earlier lines are no longer here.
+    QLabel* fileNote() const { return fileNote_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fitLineColumn();
+    void showFileNote();
 
     Prompter& prompter_;
     CommLog* log_ = nullptr;
@@ -46,6 +50,8 @@ private:
     QPushButton* clear_;
     QPushButton* save_;
     QCheckBox* saveTimes_;
+    QLabel* fileNote_;
+    size_t droppedShown_ = 0;  // the earlier lines the limit had dropped at the last refill
 };
 
 }  // namespace veltrano
