@@ -70,6 +70,7 @@ MainFrame::MainFrame(SensorComm* sensorComm, Prompter& prompter, PageFactory pag
     MainWindowMessages::setMainWindow(this, this);
     readFeatureFlags();
     reconnectTimer_.setInterval(static_cast<int>(std::max<long long>(1, TimeScale::scaledMs(kReconnectPeriodMs).count() / 1000)));
+    reconnectTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainFrame::reconnectTick);
     busyFilter_ = new BusyInputFilter(this);
     busyFilter_->setOnDropped([this] { tellInputWaits(kInputWaitsText); });

@@ -74,6 +74,7 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter, PutBackLedger& putBac
     layout->addWidget(note_, 1);
     auto period = std::max<long long>(10, TimeScale::scaledMs(kSamplePeriodMs).count() / 1000);
     sampleTimer_.setInterval(static_cast<int>(period));
+    sampleTimer_.setTimerType(Qt::PreciseTimer);
     connect(&sampleTimer_, &QTimer::timeout, this, &MagnetPositionPage::sampleTick);
     restoreBound_.setSingleShot(true);
     restoreBound_.setInterval(static_cast<int>(TimeScale::scaledMs(kRestoreBoundMs).count() / 1000));
