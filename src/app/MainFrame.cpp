@@ -429,7 +429,7 @@ void MainFrame::onCommLost() {
     reconnectBusy_ = 1;
     int port = sensorComm_->getPortNumber();
     lastSupervisorMessage_ = 0;
-    statusBar_->setMessage(QString::asprintf("Lost communication with COM%d, trying to reconnect...", port));
+    statusBar_->setMessage(formatted(text(454), {(long long)port}));
     statusBar_->setLed(0);
     if (sensorComm_->getCommError() == 1) {
         ++reconnectCount_;

@@ -110,6 +110,17 @@ TEST_F(ConnectedApp, ALostPortIsReopenedWhenItComesBack) {
     EXPECT_EQ(comm().getCommError(), 0);
 }
 
+TEST_F(ConnectedApp, TheLostLinkTextIsInTheLanguageChosen) {
+    start();
+    frame->onCommand(ID_LANGUAGE_2);
+    installation->sensor(1)->setFault(SimFault::Vanish);
+    comm().requestRead('D');
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->reconnectCount() >= 1; }));
+    EXPECT_EQ(statusBar()->message(), "Verbindung zu COM1 verloren, neuer Verbindungsversuch...");
+    installation->sensor(1)->setFault(SimFault::None);
+    frame->onCommand(ID_LANGUAGE_1);
+}
+
 TEST_F(ConnectedApp, ElevenFailedAttemptsAskTheUser) {
     messagesStayOpen = true;
     start();
