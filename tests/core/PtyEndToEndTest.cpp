@@ -149,4 +149,28 @@ TEST_F(PtyLink, ClosePortEndsABlockedReadWithinItsBound) {
     EXPECT_EQ(comm.openPort(kPort, 1), 1);
 }
 
+// Wake-up frames and the purge before the next request, as fast as they come: every byte
+// written reaches the far end, none is cleared away by the purge.
+TEST(PtyPurge, APurgeRightAfterWritingLosesNoneOfTheBytesWritten) {
+    SimulatedSensor sensor{SimulatedSensor::Options{2, false, true}};
+    PtyDeviceServer server{sensor};
+    int error = 0;
+    ASSERT_TRUE(server.start(&error)) << error;
+    SystemPortOpener opener{PortMap()};
+    opener.map().assign(kPort, PortTarget{PortTarget::Kind::Device, server.devicePath(), 2});
+    auto port = opener.open(kPort, &error);
+    ASSERT_TRUE(port) << error;
+    ASSERT_EQ(port->applyLineSettings(LineSettings{4800}), 0);
+    const uint8_t wakeUp[] = {'P', 'R', 'O', 'G', '\r'};
+    constexpr int kRounds = 50;
+    constexpr int kFramesARound = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int frame = 0; frame < kFramesARound; ++frame) ASSERT_EQ(port->write(wakeUp, sizeof wakeUp).written, sizeof wakeUp);
+        ASSERT_EQ(port->purge(kPurgeAll), 0);
+    }
+    for (int i = 0; i < 5000 && sensor.framesReceived() < kRounds * kFramesARound; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(sensor.framesReceived(), kRounds * kFramesARound);
+}
+
 }  // namespace veltrano

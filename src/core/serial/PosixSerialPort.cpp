@@ -249,9 +249,13 @@ int PosixSerialPort::purge(unsigned flags) {
     // tcflush succeeds on a device whose other end has gone; the hang-up must still show.
     if (hungUp(&error)) return error;
     bool input = flags & (kPurgeRxAbort | kPurgeRxClear);
+    bool output = flags & (kPurgeTxAbort | kPurgeTxClear);
+    // A write counts once its bytes have left: the transmit side is cleared of what is left
+    // over after they have gone (a write that timed out), never of bytes still under way.
+    if (output && ::tcdrain(fd_) != 0) return errno;
     // A pseudo-terminal hands written bytes straight to the other side: there is no transmit
     // queue to clear, and flushing it would discard what the other side has not read yet.
-    bool output = !pseudoTerminal_ && (flags & (kPurgeTxAbort | kPurgeTxClear));
+    if (pseudoTerminal_) output = false;
     int queue = input && output ? TCIOFLUSH : input ? TCIFLUSH : output ? TCOFLUSH : -1;
     if (queue >= 0 && ::tcflush(fd_, queue) != 0) return errno;
     return 0;

@@ -64,6 +64,8 @@ public:
     virtual int setQueueSizes(int inputBytes, int outputBytes) = 0;
     virtual ReadResult readByte() = 0;
     virtual WriteResult write(const uint8_t* bytes, size_t length) = 0;
+    // Clears the directions that `flags` name. Clearing the transmit side first waits until the
+    // bytes written have left the port, so a purge never loses a byte that was written.
     virtual int purge(unsigned flags) = 0;
     // asserted = true sets RTS, false clears it.
     virtual int setRts(bool asserted) = 0;

@@ -207,6 +207,13 @@ int WindowsSerialPort::hangUpError() {
 // closed); the hang-up must still show, so the link is reported lost.
 int WindowsSerialPort::purge(unsigned flags) {
     if (int gone = hangUpError()) return gone;
+    // A write counts once its bytes have left: the transmit side is cleared of what is left
+    // over after they have gone (what did not go within the write time-out), never of bytes
+    // still under way.
+    if (flags & (kPurgeTxAbort | kPurgeTxClear)) {
+        int error = waitUntilSent();
+        if (error && error != ERROR_TIMEOUT) return error;
+    }
     if (!::PurgeComm(port_, flags)) return noteFailure(static_cast<int>(::GetLastError()));
     return 0;
 }
@@ -217,9 +224,15 @@ int WindowsSerialPort::setRts(bool asserted) {
     return 0;
 }
 
-// Waits until the driver's transmit queue is empty, within the write time-out, then four byte
-// times more for adapters that hold bytes past it.
+// Four byte times more than the driver's queue takes, for adapters that hold bytes past it.
 int WindowsSerialPort::drain() {
+    if (int error = waitUntilSent()) return error;
+    std::this_thread::sleep_for(4 * std::chrono::microseconds(10 * 1000000LL / baudRate_));
+    return 0;
+}
+
+// Waits until the driver's transmit queue is empty, within the write time-out.
+int WindowsSerialPort::waitUntilSent() {
     auto byteTime = std::chrono::microseconds(10 * 1000000LL / baudRate_);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts_.writeTotalConstantMs);
     for (;;) {
@@ -231,7 +244,6 @@ int WindowsSerialPort::drain() {
         auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(byteTime * status.cbOutQue).count() + 1;
         if (::WaitForSingleObject(cancelEvent_, static_cast<DWORD>(waitMs)) == WAIT_OBJECT_0) return ERROR_OPERATION_ABORTED;
     }
-    std::this_thread::sleep_for(4 * byteTime);
     return 0;
 }
 

@@ -43,6 +43,7 @@ private:
     template <typename Start>
     Outcome transfer(Start start, unsigned long boundMs, unsigned long* count, int* error);
     int noteFailure(int error);
+    int waitUntilSent();
 
     Handle port_;
     Handle ioEvent_;

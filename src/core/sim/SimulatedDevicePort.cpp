@@ -60,6 +60,7 @@ WriteResult SimulatedDevicePort::write(const uint8_t* bytes, size_t length) {
 int SimulatedDevicePort::purge(unsigned flags) {
     if (device_->vanished()) return SystemError::kDeviceGone;
     if (flags & (kPurgeRxAbort | kPurgeRxClear)) device_->discardOutput();
+    // The transmit side is always empty: a write returns once its bytes have crossed the wire.
     return 0;
 }
 
