@@ -21,13 +21,14 @@ void prepareProcess() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-BenchWindow::BenchWindow() {
+BenchWindow::BenchWindow(const std::string& extraSettings) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work_.path());
     std::string settingsPath = work_.filePath("veltrano.ini").toStdString();
-    std::ofstream(settingsPath) << "[Karsholt Systems\\Veltrano]\nPath=" << VELTRANO_BENCH_SHARE_DIR << "/\n"
+    std::ofstream(settingsPath) << "[Karsholt Systems\\Veltrano]\nPath=" << VELTRANO_BENCH_SHARE_DIR << "/\n" << extraSettings
                                 << "[Karsholt Systems\\Veltrano\\Help Files]\nLang1=help/en/index.html\n"
                                 << "[Karsholt Systems\\Veltrano\\Firmware Rev Bounds]\nType2Low=0x10\nType2High=0x1F\n";
     RegistryConfig::setSettingsPathOverride(settingsPath);
+    qputenv("XDG_STATE_HOME", work_.path().toLocal8Bit());  // the log file is written, as in use, but here
     PortMap map;
     map.assign(1, PortTarget{PortTarget::Kind::Simulated, {}, 2});
     auto opener = std::make_unique<SystemPortOpener>(map, /*simulatedWireTime=*/true);

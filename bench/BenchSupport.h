@@ -28,7 +28,8 @@ public:
 // showing its information page, with settings and a profile of its own.
 class BenchWindow {
 public:
-    BenchWindow();
+    // `extraSettings`: lines added to the installation's main settings section.
+    explicit BenchWindow(const std::string& extraSettings = {});
     ~BenchWindow();
     bool start();
     VeltranoApp& app() { return *app_; }
