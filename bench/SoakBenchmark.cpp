@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                 options.minutes);
     std::printf("log file: %s\n", file && file->error() == 0 ? file->path().c_str() : "(none)");
     std::printf("resident memory at the start  %8ld kB\n", rssStartKb);
-    std::printf("minute   processor s   %% of a core   samples   log lines in memory   dropped\n");
+    std::printf("minute   processor s   %% of a core   samples   log lines in memory   dropped   resident kB\n");
     std::fflush(stdout);
 
     int wholeMinutes = static_cast<int>(options.minutes);
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         runFor(static_cast<int>(share * 60000));
         double cpu = (cpuSeconds() - cpuBefore) / share;  // per minute
         perMinute.push_back(cpu);
-        std::printf("%6d   %11.3f   %11.2f   %7ld   %19zu   %7zu\n", minute + 1, cpu, 100.0 * cpu / 60.0,
-                    page->samplesShown() - samplesBefore, log->size(), log->droppedLines());
+        std::printf("%6d   %11.3f   %11.2f   %7ld   %19zu   %7zu   %11ld\n", minute + 1, cpu, 100.0 * cpu / 60.0,
+                    page->samplesShown() - samplesBefore, log->size(), log->droppedLines(), statusKb("VmRSS:"));
         std::fflush(stdout);
         samplesBefore = page->samplesShown();
     }
