@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     int wholeMinutes = static_cast<int>(options.minutes);
     double lastPart = options.minutes - wholeMinutes;
     std::vector<double> perMinute;
+    std::vector<long> rssKb;
     long samplesBefore = samplesStart;
     for (int minute = 0; minute < wholeMinutes + (lastPart > 0.01 ? 1 : 0); ++minute) {
         double share = minute < wholeMinutes ? 1.0 : lastPart;
@@ -92,8 +93,9 @@ int main(int argc, char** argv) {
         runFor(static_cast<int>(share * 60000));
         double cpu = (cpuSeconds() - cpuBefore) / share;  // per minute
         perMinute.push_back(cpu);
+        rssKb.push_back(statusKb("VmRSS:"));
         std::printf("%6d   %11.3f   %11.2f   %7ld   %19zu   %7zu   %11ld\n", minute + 1, cpu, 100.0 * cpu / 60.0,
-                    page->samplesShown() - samplesBefore, log->size(), log->droppedLines(), statusKb("VmRSS:"));
+                    page->samplesShown() - samplesBefore, log->size(), log->droppedLines(), rssKb.back());
         std::fflush(stdout);
         samplesBefore = page->samplesShown();
     }
@@ -101,9 +103,20 @@ int main(int argc, char** argv) {
     double hours = options.minutes / 60.0;
     std::printf("resident memory at the end    %8ld kB: %+ld kB, %+.2f MB an hour   (goal: under 1 MB an hour)\n",
                 rssEndKb, rssEndKb - rssStartKb, (rssEndKb - rssStartKb) / 1024.0 / hours);
+    // The log fills memory up to its limit first; what follows shows whether anything else grows.
+    size_t half = rssKb.size() / 2;
+    if (rssKb.size() >= 4)
+        std::printf("over the second half (minutes %zu to %zu): %+ld kB, %+.2f MB an hour\n", half + 1, rssKb.size(),
+                    rssKb.back() - rssKb[half - 1],
+                    (rssKb.back() - rssKb[half - 1]) / 1024.0 / ((rssKb.size() - half) / 60.0));
     if (perMinute.size() >= 2)
         std::printf("last minute's processor time %+.1f %% against the first   (goal: within 10 %%)\n",
                     100.0 * (perMinute.back() - perMinute.front()) / perMinute.front());
+    if (perMinute.size() >= 6) {
+        auto mean3 = [](auto first) { return (first[0] + first[1] + first[2]) / 3.0; };
+        std::printf("last three minutes' processor time %+.1f %% against the first three\n",
+                    100.0 * (mean3(perMinute.end() - 3) - mean3(perMinute.begin())) / mean3(perMinute.begin()));
+    }
     if (file && file->error() == 0)
         std::printf("log file: %lld bytes, %ld samples shown in all\n",
                     static_cast<long long>(QFileInfo(QString::fromStdString(file->path())).size()),
