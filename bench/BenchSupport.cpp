@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/config/RegistryConfig.h"
+#include "pages/MagnetPositionPage.h"
 
 namespace veltrano::bench {
 
@@ -46,6 +47,14 @@ bool BenchWindow::start() {
     if (!runUntil([&] { return window->commState() == 3 && window->currentPage() == 0; }, 20000)) return false;
     runUntil([] { return false; }, 3000);  // the information page's reads
     return true;
+}
+
+MagnetPositionPage* startStreaming(BenchWindow& window) {
+    window.frame()->selectPage(1);
+    auto* page = static_cast<MagnetPositionPage*>(window.frame()->page(1));
+    if (runUntil([&] { return page->samplesShown() > 3; }, 20000)) return page;
+    std::fprintf(stderr, "the page did not stream\n");
+    return nullptr;
 }
 
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -10,6 +10,10 @@
 #include "contracts/Prompter.h"
 #include "core/serial/SystemPortOpener.h"
 
+namespace veltrano {
+class MagnetPositionPage;
+}
+
 namespace veltrano::bench {
 
 // Answers every question quietly and prints messages: benchmarks run unattended.
@@ -48,6 +52,8 @@ private:
 // simulated wire's sleeps do not show as the program's own cost (threads made later inherit it).
 void prepareProcess();
 bool runUntil(const std::function<bool()>& done, int timeoutMs);
+// Shows the magnet position page and waits until it streams; nullptr (said on stderr) when it does not.
+MagnetPositionPage* startStreaming(BenchWindow& window);
 double cpuSeconds();
 long statusKb(const char* key);
 double msSince(std::chrono::steady_clock::time_point start);

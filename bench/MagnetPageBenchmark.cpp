@@ -20,13 +20,8 @@ int main(int argc, char** argv) {
     int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
     BenchWindow window;
     if (!window.start()) return 1;
-    MainFrame* frame = window.frame();
-    frame->selectPage(1);
-    auto* page = static_cast<MagnetPositionPage*>(frame->page(1));
-    if (!runUntil([&] { return page->samplesShown() > 3; }, 20000)) {
-        std::fprintf(stderr, "the page did not stream\n");
-        return 1;
-    }
+    MagnetPositionPage* page = startStreaming(window);
+    if (!page) return 1;
 
     // The event loop blocks as the program's own does; each shown sample reports its latency.
     std::vector<double> latenciesMs;
@@ -38,8 +33,8 @@ int main(int argc, char** argv) {
     double cpuBefore = cpuSeconds();
     loop.exec();
     double cpu = cpuSeconds() - cpuBefore;
-    frame->selectPage(0);  // puts the sensor back
-    runUntil([&] { return frame->tasksDone(); }, 20000);
+    window.frame()->selectPage(0);  // puts the sensor back
+    runUntil([&] { return window.frame()->tasksDone(); }, 20000);
 
     std::sort(latenciesMs.begin(), latenciesMs.end());
     auto percentile = [&](double p) { return latenciesMs[static_cast<size_t>(p * (latenciesMs.size() - 1))]; };

@@ -62,13 +62,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     BenchWindow window(options.logLines.empty() ? std::string() : "LogLinesInMemory=" + options.logLines + "\n");
     if (!window.start()) return 1;
-    MainFrame* frame = window.frame();
-    frame->selectPage(1);
-    auto* page = static_cast<MagnetPositionPage*>(frame->page(1));
-    if (!runUntil([&] { return page->samplesShown() > 3; }, 20000)) {
-        std::fprintf(stderr, "the page did not stream\n");
-        return 1;
-    }
+    MagnetPositionPage* page = startStreaming(window);
+    if (!page) return 1;
     CommLog* log = window.app().sensorComm().getLog();
     const CommLogFile* file = log->file();
     runFor(5000);  // past the start's allocations
@@ -121,7 +116,7 @@ int main(int argc, char** argv) {
         std::printf("log file: %lld bytes, %ld samples shown in all\n",
                     static_cast<long long>(QFileInfo(QString::fromStdString(file->path())).size()),
                     page->samplesShown() - samplesStart);
-    frame->selectPage(0);  // puts the sensor back
-    runUntil([&] { return frame->tasksDone(); }, 20000);
+    window.frame()->selectPage(0);  // puts the sensor back
+    runUntil([&] { return window.frame()->tasksDone(); }, 20000);
     return 0;
 }

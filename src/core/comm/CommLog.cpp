@@ -84,19 +84,25 @@ void CommLog::read(const std::function<void(const Lines&, const Times&)>& reader
     reader(lines_, times_);
 }
 
-std::string CommLog::dateAndTime(Clock::time_point time) {
+CommLog::LocalTime CommLog::localTime(Clock::time_point time) {
     std::time_t seconds = Clock::to_time_t(time);
-    std::tm local{};
+    LocalTime local;
 #ifdef _WIN32
-    localtime_s(&local, &seconds);
+    localtime_s(&local.fields, &seconds);
 #else
-    localtime_r(&seconds, &local);
+    localtime_r(&seconds, &local.fields);
 #endif
     auto sinceSecond = time - Clock::from_time_t(seconds);
     long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count();
-    if (ms < 0) ms = 0;  // a clock before 1970 rounds the other way
-    return TextFormat::printf("%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900, local.tm_mon + 1,
-                              local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms % 1000);
+    local.milliseconds = std::clamp<long long>(ms, 0, 999);  // a clock before 1970 rounds the other way
+    return local;
+}
+
+std::string CommLog::dateAndTime(Clock::time_point time) {
+    LocalTime local = localTime(time);
+    const std::tm& at = local.fields;
+    return TextFormat::printf("%04d-%02d-%02d %02d:%02d:%02d.%03lld", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday,
+                              at.tm_hour, at.tm_min, at.tm_sec, local.milliseconds);
 }
 
 std::string CommLog::withTime(Clock::time_point time, const std::string& line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,12 @@ public:
     // The same with the time of each line, index for index.
     void read(const std::function<void(const Lines&, const Times&)>& reader) const;
 
+    // A moment in local time, with its milliseconds.
+    struct LocalTime {
+        std::tm fields{};
+        long long milliseconds = 0;
+    };
+    static LocalTime localTime(Clock::time_point time);
     // "2026-05-04 13:02:01.250" in local time: the form a line's time takes in a saved log.
     static std::string dateAndTime(Clock::time_point time);
     // The line as a log file with times holds it: its date and time, a tab, the line.

@@ -36,18 +36,10 @@ long processId() {
 
 // "veltrano-20260504-130201-250-4711.log": names sort as the runs began.
 std::string runFileName(CommLogFile::Clock::time_point now) {
-    std::time_t seconds = CommLogFile::Clock::to_time_t(now);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - CommLogFile::Clock::from_time_t(seconds)).count();
-    return TextFormat::printf("%s%04d%02d%02d-%02d%02d%02d-%03lld-%ld%s", kPrefix, local.tm_year + 1900,
-                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                              static_cast<long long>(std::clamp<long long>(ms, 0, 999)), processId(), kSuffix);
+    CommLog::LocalTime local = CommLog::localTime(now);
+    const std::tm& at = local.fields;
+    return TextFormat::printf("%s%04d%02d%02d-%02d%02d%02d-%03lld-%ld%s", kPrefix, at.tm_year + 1900, at.tm_mon + 1,
+                              at.tm_mday, at.tm_hour, at.tm_min, at.tm_sec, local.milliseconds, processId(), kSuffix);
 }
 
 bool isRunFile(const std::string& name) {
