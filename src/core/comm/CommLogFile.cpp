@@ -65,7 +65,7 @@ std::string CommLogFile::defaultFolder() {
     return (fs::path(local) / "Veltrano" / "Logs").string();
 #else
     const char* state = std::getenv("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // A relative path there is ignored, as the desktop's base-directory rules say.
     if (state && *state == '/') return (fs::path(state) / "veltrano").string();
     const char* home = std::getenv("HOME");
     if (!home || !*home) return {};
