@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cfloat>
-#include <cmath>
 
 #include "LinkOwnership.h"
 #include "MainWindowMessages.h"
@@ -18,19 +16,14 @@
 #include "UnlockPassword.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
-#include "core/comm/HexValue.h"
 #include "core/comm/SensorComm.h"
 #include "core/fields/FieldCatalogue.h"
-#include "core/fields/FieldCodec.h"
 #include "core/text/TextFormat.h"
 #include "tools/CalcOffsetDialog.h"
 
 namespace veltrano {
 
 namespace {
-
-constexpr double kUnread = DBL_MAX;  // a value not read from the sensor yet
-const int kResolutions[] = {5, 10, 50, 100, 20, 2, 1};
 
 QString text(int id) { return LanguageManager::instance().string(id); }
 
@@ -159,7 +152,7 @@ void OutputSetupPage::fillChoices() {
     refill(direction_, {{text(129), 0}, {text(128), 1}});
     refill(measurementMode_, {{text(132), 0}, {text(130), 1}});
     std::vector<std::pair<QString, int>> resolutions;
-    for (int micrometres : kResolutions)
+    for (int micrometres : OutputSettings::resolutionsUm())
         resolutions.emplace_back(QString::asprintf("%01.03f %s", micrometres * 0.001, text(175).toUtf8().constData()),
                                  micrometres);
     refill(resolution_, resolutions);
@@ -212,11 +205,10 @@ void OutputSetupPage::getCurrentValues() {
     startSequence();
     setBusyCursor(1);
     showStatus(121);
-    gradient_ = offset_ = resolutionMm_ = length_ = kUnread;
-    resolutionRead_ = -1;
-    offsetEdited_ = false;
+    settings_ = OutputSettings(comm()->getSensorType());
+    newOffset_.reset();
     mode_ = Reading;
-    valuesLoaded_ = parityRead_ = modeBitRead_ = 0;
+    valuesLoaded_ = 0;
     clearSelections();
     advanced_->setVisible(comm()->getSensorType() == 2);
     runFields(FieldSequence::reading(FieldCatalogue::outputReadFields(comm()->getSensorType())));
@@ -226,40 +218,28 @@ void OutputSetupPage::getCurrentValues() {
 void OutputSetupPage::setNewValues() { leaveSequence(); }
 
 void OutputSetupPage::decode(char field, const std::string& reply) {
+    settings_.decode(field, reply);
+    showRead(field);
+}
+
+// Only what was read is selected: a field whose read failed leaves its controls empty.
+void OutputSetupPage::showRead(char field) {
+    const OutputChoices& read = settings_.read();
     switch (field) {
-    case 'D': {
-        FieldCodec::DataFormat format = FieldCodec::decodeDataFormat(reply);
-        selectComboItemByData(dataBits_, static_cast<int>(format.dataBits));
-        selectComboItemByData(outputCode_, (format.flags & 0x02) ? 1 : 0);
-        directionRead_ = format.flags & 0x01;
-        selectComboItemByData(direction_, directionRead_);
-        modeBitRead_ = (format.flags & 0x08) ? 1 : 0;
-        selectComboItemByData(measurementMode_, modeBitRead_);
-        multiplierBits_ = static_cast<unsigned char>(format.flags & 0xC0);
+    case 'D':
+        selectComboItemByData(dataBits_, read.dataBits);
+        selectComboItemByData(outputCode_, read.gray ? 1 : 0);
+        selectComboItemByData(direction_, read.reverse ? 1 : 0);
+        selectComboItemByData(measurementMode_, read.asynchronous ? 1 : 0);
         // The box shows the count as a decimal byte: what Apply reads back as decimal.
-        errorSkip_->setText(QString::number(hexToValue(format.errorSkipText)));
+        errorSkip_->setText(QString::number(read.errorSkip));
         break;
-    }
-    case 'A':
-        resolutionRead_ = static_cast<int>(FieldCodec::atoi(reply));
-        selectComboItemByData(resolution_, resolutionRead_);
-        resolutionMm_ = resolutionRead_ * 0.001;
-        break;
-    case 'U': gradient_ = FieldCodec::atoi(reply) * 0.01; break;
-    case 'N':
-        offsetCountsRead_ = FieldCodec::decodeOffsetCounts(reply);
-        offset_ = FieldCatalogue::countsToLength(offsetCountsRead_, resolutionMm_);
-        break;
-    case 'L': length_ = FieldCodec::lengthMm(reply); break;
-    case 'K': {
-        int modeValue = static_cast<int>(FieldCodec::atoi(reply.substr(std::min<size_t>(2, reply.size()), 2)));
-        int extensionValue = static_cast<int>(FieldCodec::atoi(reply.substr(0, 2)));
-        if (modeValue >= 0 && modeValue <= 2) radios_[1025 + modeValue]->setChecked(true);
+    case 'A': selectComboItemByData(resolution_, read.resolutionUm); break;
+    case 'K':
+        radios_[1025 + read.measurement]->setChecked(true);
         coupleMagnets();
-        if (extensionValue >= 0 && extensionValue <= 2) radios_[1021 + extensionValue]->setChecked(true);
-        parityRead_ = extensionValue == 1 ? 1 : 0;
+        radios_[1021 + read.extension]->setChecked(true);
         break;
-    }
     default: break;
     }
 }
@@ -267,12 +247,8 @@ void OutputSetupPage::decode(char field, const std::string& reply) {
 // What was written is now what the sensor holds.
 void OutputSetupPage::writesDone() {
     mode_ = Storing;
-    resolutionRead_ = resolutionWritten_;
-    offsetCountsRead_ = offsetCountsWritten_;
-    offsetEdited_ = false;
-    directionRead_ = static_cast<unsigned char>(getComboItemData(direction_));
-    modeBitRead_ = getComboItemData(measurementMode_);
-    parityRead_ = radios_[1022]->isChecked() ? 1 : parityRead_;
+    settings_.written(wanted_, newOffset_);
+    newOffset_.reset();
 }
 
 // The user reads that an Apply's change was not stored before the page counts as left, so
@@ -297,10 +273,6 @@ void OutputSetupPage::finishSequence(int statusId) {
 
 // ------------------------------------------------------------------ applying
 
-bool OutputSetupPage::valuesRead() const {
-    return gradient_ != kUnread && offset_ != kUnread && resolutionMm_ != kUnread && length_ != kUnread;
-}
-
 bool OutputSetupPage::refuse(int stringId, QWidget* focus) {
     prompter_.message(MainWindowMessages::mainWindowWidget(), text(stringId));
     if (focus) {
@@ -316,47 +288,67 @@ int OutputSetupPage::checkedValue(int firstId, int count) const {
     return -1;
 }
 
-bool OutputSetupPage::checkEntries(NewOffset* newOffset) {
+bool OutputSetupPage::everythingChosen() {
     for (QComboBox* combo : {dataBits_, outputCode_, direction_, measurementMode_, resolution_})
         if (combo->currentIndex() < 0) return refuse(181, combo);
     if (errorSkip_->text().isEmpty()) return refuse(181, errorSkip_);
-    if (errorSkip_->text().toInt() > 255) return refuse(302, errorSkip_);
-    int type = comm()->getSensorType();
-    if (type == 2) {
+    if (comm()->getSensorType() == 2) {
         if (checkedValue(1017, 2) < 0) return refuse(181, radios_[1017]);
         if (checkedValue(1021, 3) < 0) return refuse(181, radios_[1021]);
         if (checkedValue(1025, 3) < 0) return refuse(181, radios_[1025]);
     }
-    int directionValue = getComboItemData(direction_);
-    int modeValue = getComboItemData(measurementMode_);
-    if (type == 0) {
-        if (getComboItemData(resolution_) < 10) return refuse(182, resolution_);
-        if (modeValue == 1) return refuse(183, measurementMode_);
+    return true;
+}
+
+OutputChoices OutputSetupPage::chosen() const {
+    OutputChoices choices;
+    choices.dataBits = getComboItemData(dataBits_);
+    choices.gray = getComboItemData(outputCode_) == 1;
+    choices.reverse = getComboItemData(direction_) == 1;
+    choices.asynchronous = getComboItemData(measurementMode_) == 1;
+    choices.resolutionUm = getComboItemData(resolution_);
+    choices.errorSkip = errorSkip_->text().toInt();
+    if (comm()->getSensorType() == 2) {
+        choices.extension = checkedValue(1021, 3);
+        choices.measurement = checkedValue(1025, 3);
+        choices.magnets = checkedValue(1017, 2) + 1;
+    } else {
+        choices.extension = settings_.read().extension;
+        choices.measurement = settings_.read().measurement;
+        choices.magnets = settings_.read().magnets;
     }
-    if (directionValue == 1 && modeValue == 1) return refuse(242, measurementMode_);
-    if (directionValue != directionRead_) {
-        CalcOffsetDialog offset(MainWindowMessages::mainWindowWidget(), directionValue == 1 ? 1 : 0, length_, prompter_);
+    return choices;
+}
+
+QWidget* OutputSetupPage::controlOf(int messageId) const {
+    switch (messageId) {
+    case 302: return errorSkip_;
+    case 182: return resolution_;
+    default: return measurementMode_;
+    }
+}
+
+bool OutputSetupPage::checkEntries(const OutputChoices& wanted, std::optional<double>* newOffset) {
+    if (int problem = settings_.check(wanted)) return refuse(problem, controlOf(problem));
+    if (settings_.needsNewOffset(wanted)) {
+        CalcOffsetDialog offset(MainWindowMessages::mainWindowWidget(), wanted.reverse ? 1 : 0, settings_.lengthMm(), prompter_);
         if (offset.exec() != QDialog::Accepted) return false;
-        newOffset->calculated = true;
-        newOffset->millimetres = offset.getOffset();
+        *newOffset = offset.getOffset();
     }
-    if (!offsetFits(*newOffset)) return false;
-    if (parityRead_ == 0 && radios_[1022]->isChecked() && prompter_.yesNo(this, text(264)) == Prompter::No) return false;
-    if (modeBitRead_ == 0 && modeValue == 1 && prompter_.yesNo(this, text(265)) == Prompter::No) return false;
+    if (!offsetFits(wanted, *newOffset)) return false;
+    if (settings_.switchesParityOn(wanted) && prompter_.yesNo(this, text(264)) == Prompter::No) return false;
+    if (settings_.changesToAsynchronous(wanted) && prompter_.yesNo(this, text(265)) == Prompter::No) return false;
     return true;
 }
 
 // An offset that must be converted anew (a new one, or the one read at a new resolution) has
 // to fit the 24 bits of "N"; otherwise it would reach the sensor cut to its low bits.
-bool OutputSetupPage::offsetFits(const NewOffset& newOffset) {
-    int resolution = getComboItemData(resolution_);
-    bool edited = newOffset.calculated || offsetEdited_;
-    if (!edited && resolution == resolutionRead_) return true;  // the count read goes back as it was
-    double millimetres = newOffset.calculated ? newOffset.millimetres : offset_;
-    if (FieldCatalogue::offsetFits(millimetres, resolution * 0.001, multiplierBits_)) return true;
+bool OutputSetupPage::offsetFits(const OutputChoices& wanted, std::optional<double> newOffset) {
+    std::optional<double> tooLarge = settings_.offsetThatDoesNotFit(wanted, newOffset);
+    if (!tooLarge) return true;
     prompter_.message(MainWindowMessages::mainWindowWidget(),
                       QString::fromStdString(TextFormat::format(text(310).toStdString(),
-                                                                {QString::asprintf("%.3f", millimetres).toStdString(),
+                                                                {QString::asprintf("%.3f", *tooLarge).toStdString(),
                                                                  text(149).toStdString()})));
     resolution_->setFocus();
     return false;
@@ -366,23 +358,23 @@ void OutputSetupPage::apply() {
     if (sequenceRunning()) return;  // a read or write is under way
     // "S" and "N" derive from the gradient, offset and resolution read from the sensor: never
     // from values that were not read.
-    if (!valuesRead()) {
+    if (!settings_.complete()) {
         showStatus(300);
         return;
     }
+    if (!everythingChosen()) return;
     // The checks may ask the user; meanwhile the link can change hands (a reconnect, another
     // page). Nothing is kept from an Apply that does not go ahead.
     unsigned long tenure = linkOwnership() ? linkOwnership()->tenure() : 0;
-    NewOffset newOffset;
-    if (!checkEntries(&newOffset)) return;
+    OutputChoices wanted = chosen();
+    std::optional<double> newOffset;
+    if (!checkEntries(wanted, &newOffset)) return;
     if (linkOwnership() && (linkOwnership()->tenure() != tenure || linkOwnership()->holder() != this)) {
         showStatus(311);
         return;
     }
-    if (newOffset.calculated) {
-        offset_ = newOffset.millimetres;
-        offsetEdited_ = true;
-    }
+    wanted_ = wanted;
+    newOffset_ = newOffset;
     startWriteSequence();
     setBusyCursor(1);
     showStatus(217);
@@ -390,34 +382,7 @@ void OutputSetupPage::apply() {
     runFields(FieldSequence::writing(FieldCatalogue::outputWriteFields(comm()->getSensorType()), comm()->getSensorType()));
 }
 
-std::string OutputSetupPage::encode(char field) {
-    switch (field) {
-    case 'D': {
-        unsigned flags = (getComboItemData(outputCode_) == 1 ? 0x02u : 0u) | (getComboItemData(direction_) == 1 ? 0x01u : 0u) |
-                         (getComboItemData(measurementMode_) == 1 ? 0x08u : 0u) | multiplierBits_;
-        return FieldCodec::encodeDataFormat(flags, static_cast<unsigned>(errorSkip_->text().toInt()),
-                                            static_cast<unsigned>(getComboItemData(dataBits_)));
-    }
-    case 'A':
-        resolutionWritten_ = getComboItemData(resolution_);
-        resolutionMm_ = resolutionWritten_ * 0.001;
-        return FieldCodec::encodeResolution(resolutionWritten_);
-    case 'S': return FieldCodec::encodeScaleFactor(FieldCatalogue::calcScaleFactor(gradient_, resolutionMm_));
-    case 'N':
-        // Unchanged offset and resolution: the count read, not a truncated round trip through mm.
-        offsetCountsWritten_ = !offsetEdited_ && resolutionWritten_ == resolutionRead_
-                                   ? offsetCountsRead_
-                                   : FieldCatalogue::calcOffsetCounts(offset_, resolutionMm_, multiplierBits_);
-        return FieldCodec::encodeOffsetCounts(offsetCountsWritten_);
-    case 'K': {
-        int extension = radios_[1022]->isChecked() ? 1 : radios_[1023]->isChecked() ? 2 : 0;
-        int measurement = radios_[1026]->isChecked() ? 1 : radios_[1027]->isChecked() ? 2 : 0;
-        int magnets = radios_[1018]->isChecked() ? 2 : 1;
-        return FieldCodec::encodeMeasurementSetup(extension, measurement, magnets);
-    }
-    default: return {};
-    }
-}
+std::string OutputSetupPage::encode(char field) { return settings_.encode(field, wanted_, newOffset_); }
 
 void OutputSetupPage::unlock() {
     PasswordDialog password(MainWindowMessages::mainWindowWidget(), 240);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "FieldSequencePage.h"
+#include "core/fields/OutputSettings.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -59,15 +62,14 @@ private:
     void fieldsFailed(int messageId, char field) override { fail(messageId, field); }
     void finishSequence(int statusId);
     void fail(int stringId, char field);
-    // The offset a direction change gives, kept apart until Apply goes ahead.
-    struct NewOffset {
-        bool calculated = false;
-        double millimetres = 0.0;
-    };
-    bool checkEntries(NewOffset* newOffset);
-    bool offsetFits(const NewOffset& newOffset);
+    void showRead(char field);
+    bool everythingChosen();
+    OutputChoices chosen() const;
+    // The offset a direction change gives is kept apart until Apply goes ahead.
+    bool checkEntries(const OutputChoices& wanted, std::optional<double>* newOffset);
+    bool offsetFits(const OutputChoices& wanted, std::optional<double> newOffset);
     bool refuse(int stringId, QWidget* focus);
-    bool valuesRead() const;
+    QWidget* controlOf(int messageId) const;
     int checkedValue(int firstId, int count) const;
 
     Prompter& prompter_;
@@ -93,20 +95,10 @@ private:
 
     int unlocked_ = 0;
     int valuesLoaded_ = 0;
-    int parityRead_ = 0;
-    int modeBitRead_ = 0;
-    unsigned char multiplierBits_ = 0;
-    unsigned char directionRead_ = 0;
-    double gradient_ = 0.0;
-    double offset_ = 0.0;
-    double resolutionMm_ = 0.0;
-    double length_ = 0.0;
-    // What the sensor holds, so that a value the user did not change goes back as read.
-    int offsetCountsRead_ = 0;
-    int resolutionRead_ = -1;
-    bool offsetEdited_ = false;
-    int resolutionWritten_ = 0;
-    int offsetCountsWritten_ = 0;
+    // What the sensor holds, as read or since written; what an Apply under way writes.
+    OutputSettings settings_{3};
+    OutputChoices wanted_;
+    std::optional<double> newOffset_;
 };
 
 }  // namespace veltrano
