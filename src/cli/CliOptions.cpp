@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "core/fields/OutputSettingNames.h"
 #include "core/text/ByteText.h"
 
 namespace veltrano::cli {
@@ -14,7 +15,7 @@ const std::map<std::string, CliStep::Kind> kCommands = {
     {"ports", CliStep::Kind::Ports}, {"connect", CliStep::Kind::Connect}, {"read", CliStep::Kind::Read},
     {"write", CliStep::Kind::Write}, {"store", CliStep::Kind::Store},     {"raw", CliStep::Kind::Raw},
     {"info", CliStep::Kind::Info},   {"monitor", CliStep::Kind::Monitor}, {"backup", CliStep::Kind::Backup},
-    {"restore", CliStep::Kind::Restore},
+    {"restore", CliStep::Kind::Restore}, {"get", CliStep::Kind::Get},        {"set", CliStep::Kind::Set},
 };
 
 bool isCommand(const std::string& word) { return kCommands.count(word) != 0; }
@@ -54,6 +55,7 @@ bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i
     else if (arg == "--version") options.version = true;
     else if (arg == "--log-times") options.logTimes = true;
     else if (arg == "--no-connect") options.connect = false;
+    else if (arg == "--no-verify") options.verify = false;
     else if (arg == "--port") return takeValue(args, i, &options.port, error);
     else if (arg == "--settings") return takeValue(args, i, &options.settingsFile, error);
     else if (arg == "--log") return takeValue(args, i, &options.logFile, error);
@@ -114,6 +116,17 @@ bool CliOptionParser::checkStep(const CliStep& step, const std::string& command,
             *error = "monitor takes a rate in samples a second (1 to 100) and a number of samples, for example: monitor 3 10";
             return false;
         }
+        return true;
+    case CliStep::Kind::Set:
+        if (step.arguments.empty()) {
+            *error = "set needs at least one NAME=VALUE, for example: set bits=25 resolution=0.005";
+            return false;
+        }
+        for (const auto& assignment : step.arguments)
+            if (auto problem = OutputSettingNames::syntaxProblem(assignment)) {
+                *error = *problem;
+                return false;
+            }
         return true;
     case CliStep::Kind::Raw: {
         ByteText::Parsed bytes = step.arguments.size() == 1 ? ByteText::parse(step.arguments[0]) : ByteText::Parsed{};
@@ -201,7 +214,15 @@ Commands:
                       only when the backup is complete)
   restore FILE        write every parameter of FILE into the sensor, then command E; the whole
                       file is checked before the first write: it must hold a value of its
-                      field's form for every field of the sensor's type
+                      field's form for every field of the sensor's type. Then proven (below)
+  get                 print the output settings by name, one NAME=VALUE a line
+  set NAME=VALUE...   change output settings by name, checked as the window checks them;
+                      only the fields that change are written, then stored and proven.
+                      bits=24|25 code=binary|gray direction=forward|reverse
+                      resolution=0.001|0.002|0.005|0.01|0.02|0.05|0.1 (mm) mode=sync|async
+                      skip=0..255 offset=MM (the zero offset; needed with a new direction)
+                      type 2 only: extension=none|parity|temperature
+                      measurement=position|differential|velocity
   raw BYTES           send bytes given as comma-separated hex (e.g. 56,41,0D) and print the
                       bytes that come back until the sensor falls silent
 
@@ -217,8 +238,11 @@ Options:
                       sensor's version is read to learn its type, unless --type gives it.
                       Without a type, info, store, monitor, backup and restore refuse
   --type TYPE         with --no-connect: the sensor's type (0, 1 or 2)
+  --no-verify         after restore and set, skip the proof: by default the sensor is switched
+                      off and on, woken anew and every field read back and compared
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
-                      extra-byte, slow, vanish, unplug-on-store, or unplug-after-frames:N
+                      extra-byte, slow, vanish, unplug-on-store, forget-write (a store
+                      keeps every field but the last one written), or unplug-after-frames:N
                       (the cable comes out after the sensor took in N more set-up frames)
   -h, --help          show this text
   --version           show the program's version
@@ -229,13 +253,15 @@ Examples:
   veltrano-cli --port 33 read V D A
   veltrano-cli --port /dev/ttyUSB0 write A 00000005 store --log setup.log
   veltrano-cli --port sim:1 raw 56,41,0D
+  veltrano-cli --port sim:2 set bits=25 code=gray resolution=0.01 get
 
 Exit status:
   0 done, 2 bad arguments, 3 port missing, busy or not configurable, 4 sensor did not
   answer, 5 sensor type unknown (check the firmware revision bounds in the settings),
   6 a read failed (or monitor got no valid sample for 5 s), 7 the link failed (port gone,
   or a write or the store command did not go out), 8 a file cannot be read or written,
-  9 the restore file was refused (nothing was written to the sensor), 128 + N ended by
+  9 the restore file was refused (nothing was written to the sensor), 11 the sensor does
+  not hold what was written (each field named with both values), 128 + N ended by
   signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP; a command that changed the sensor puts it
   back first; monitor as the last command ends with 0). A second signal ends the program
   at once and says what was left undone.

@@ -9,7 +9,7 @@ namespace veltrano::cli {
 // One step of a run: the steps run in order on one connection, so that writes and the
 // store command that keeps them share the sensor's power-up.
 struct CliStep {
-    enum class Kind { Ports, Connect, Read, Write, Store, Raw, Info, Monitor, Backup, Restore };
+    enum class Kind { Ports, Connect, Read, Write, Store, Raw, Info, Monitor, Backup, Restore, Get, Set };
     Kind kind;
     std::vector<std::string> arguments;
 };
@@ -24,6 +24,7 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     bool logTimes = false;  // each log line with its date and time in front
+    bool verify = true;     // a restore or set is proven: power cycle, wake-up, every field read back
     std::vector<CliStep> steps;
 };
 

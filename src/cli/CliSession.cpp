@@ -1,6 +1,8 @@
 #include "CliSession.h"
 
 #include "CliMonitor.h"
+#include "CliOutputSettings.h"
+#include "CliProof.h"
 #include "ExitCode.h"
 
 #include <cstdio>
@@ -197,6 +199,8 @@ int CliSession::runStep(const CliStep& step) {
     case CliStep::Kind::Monitor: return monitor(step.arguments);
     case CliStep::Kind::Backup: return backup(step.arguments[0]);
     case CliStep::Kind::Restore: return restore(step.arguments[0]);
+    case CliStep::Kind::Get: return CliOutputSettings(*requests_, out_, err_).get();
+    case CliStep::Kind::Set: return CliOutputSettings(*requests_, out_, err_).set(step.arguments, options_.verify);
     default: break;
     }
     return kExitUsage;
@@ -319,10 +323,10 @@ int CliSession::restore(const std::string& path) {
     BackupFile::Values values;
     if (auto problem = BackupFile::loadForRestore(path, comm_->getSensorType(), &values))
         return fail(restoreRefusal(*problem), problem->format(englishText));
-    TransferSequence sequence(TransferSequence::Mode::Restore, comm_->getSensorType(), std::move(values));
+    TransferSequence sequence(TransferSequence::Mode::Restore, comm_->getSensorType(), values);
     if (int result = runTransfer(sequence, "restore")) return result;
     out_ << "restored " << sequence.fieldCount() << " fields from " << path << "\n";
-    return kExitOk;
+    return options_.verify ? CliProof(*requests_, out_).run(comm_->getSensorType(), values) : kExitOk;
 }
 
 // The same sequence as the window program's progress dialog, with the waits done here.

@@ -13,6 +13,8 @@ enum ExitCode {
     kExitLinkFailed = 7,   // the port went away: a purge, read or write failed
     kExitFile = 8,         // a file cannot be read or written: backup, restore file, log
     kExitBadRestoreFile = 9,  // the restore file is no backup, or lacks or garbles fields of this sensor: nothing written
+    kExitDiffers = 10,        // compare: a field differs
+    kExitNotHeld = 11,        // the proof: after a power cycle the sensor does not hold what was written
     kExitSignalBase = 128,    // ended by a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM), as shells report it
 };
 

@@ -232,7 +232,11 @@ TEST(CliDelivery, WithoutTheWakeUpARestoreUsesTheTypeTheVersionTells) {
     SensorOnPty pty("PROG\r");
     StoredRun run = pty.run({"--no-connect", "restore", file, "connect"});
     EXPECT_EQ(run.status, kExitOk) << run.err;
-    EXPECT_EQ(run.out, "restored 12 fields from " + file + "\nversion " + run.stored['V'] + "\ntype 2\n");
+    // A pseudo-terminal has no RTS line: the proof says it read after a new wake-up only.
+    EXPECT_EQ(run.out, "restored 12 fields from " + file +
+                           "\nproven after a new wake-up: the sensor holds all 12 fields as they should be; the power was "
+                           "not cycled (the port has no RTS line), so these may be its working values\nversion " +
+                           run.stored['V'] + "\ntype 2\n");
     for (const auto& [field, value] : values) EXPECT_EQ(run.stored[static_cast<char>(field)], value) << field;
     std::remove(file.c_str());
 }
@@ -270,5 +274,87 @@ TEST(CliDelivery, OnARealLineAStoreTheSensorNeverKeptIsNoSuccess) {
     std::remove(file.c_str());
 }
 #endif  // _WIN32
+
+}  // namespace veltrano::cli
+
+namespace veltrano::cli {
+
+// Settings by name reach the sensor's stored fields exactly as the output page would write
+// them (the expected texts worked out by hand from the factory values), and are proven.
+TEST(CliSettings, SetWritesOnlyWhatChangesStoresAndProvesIt) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    struct Case {
+        int type;
+        std::vector<std::string> assignments;
+        std::map<char, std::string> changed;  // the stored fields that differ from the factory's afterwards
+    } cases[] = {
+        // gray, skip 16, 0.005 mm: S = 2825 m/s / 5 µm × 512, the -2 mm offset as -400 counts
+        {2, {"code=gray", "skip=16", "resolution=0.005", "extension=parity", "measurement=differential"},
+         {{'D', "021019"}, {'A', "00000005"}, {'S', "046A00"}, {'N', "FFFE70"}, {'K', "010102"}}},
+        {0, {"code=binary", "resolution=0.05"}, {{'D', "000519"}, {'A', "00000050"}, {'S', "007133"}, {'N', "000050"}}},
+        {1, {"bits=24", "direction=reverse", "offset=12.5"}, {{'D', "010A18"}, {'N', "0009C4"}}},
+        {2, {"bits=25", "mode=sync"}, {}},  // what the sensor holds already: nothing written
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--port", "sim:" + std::to_string(c.type), "set"};
+        args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+        StoredRun run = runAndLookAtTheSensor(args);
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        EXPECT_EQ(run.status, kExitOk) << run.err;
+        std::map<char, std::string> expected = SensorFactoryValues::forType(c.type);
+        for (const auto& [field, value] : c.changed) expected[field] = value;
+        EXPECT_EQ(run.stored, expected);
+        EXPECT_EQ(run.out.find("proven: switched off and on") != std::string::npos, !c.changed.empty()) << run.out;
+        EXPECT_EQ(run.out.find("wrote S") != std::string::npos, c.changed.count('S') != 0) << run.out;
+    }
+}
+
+// A sensor whose store forgets the last field written: the proof catches it and names the
+// field with both values; without the proof the run would have ended with 0.
+TEST(CliSettings, TheProofCatchesASensorThatForgetsAWrite) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    ASSERT_EQ(BackupFile::write(file, changedType2Values()), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* saying;  // on standard error
+    } cases[] = {
+        {{"set", "code=gray"}, kExitNotHeld, "does not hold what was written: D: 020819 written, 000819 held"},
+        {{"restore", file}, kExitNotHeld, "does not hold what was written: O: 0004B0 written, 0003E8 held"},
+        {{"--no-verify", "set", "code=gray"}, kExitOk, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--port", "sim:2", "--sim-fault", "forget-write"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        StoredRun run = runAndLookAtTheSensor(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.saying), std::string::npos) << run.err;
+    }
+    std::remove(file.c_str());
+}
+
+// Refused before anything is written: the stored fields stay the factory's.
+TEST(CliSettings, ASetThePageWouldRefuseWritesNothing) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    struct Case {
+        int type;
+        std::string assignment;
+        const char* saying;
+    } cases[] = {
+        {2, "direction=reverse", "give the new zero offset with it (offset=MM)"},
+        {0, "resolution=0.005", "supports resolutions of 0.010 mm and coarser only"},
+        {0, "mode=async", "does not support this measurement mode"},
+        {1, "extension=parity", "a type 1 sensor has no such setting"},
+        {2, "offset=99999", "does not fit the sensor's 24-bit count"},
+    };
+    for (const Case& c : cases) {
+        StoredRun run = runAndLookAtTheSensor({"--port", "sim:" + std::to_string(c.type), "set", c.assignment});
+        EXPECT_EQ(run.status, kExitUsage) << c.assignment;
+        EXPECT_NE(run.err.find(c.saying), std::string::npos) << run.err;
+        EXPECT_EQ(run.stored, SensorFactoryValues::forType(c.type)) << c.assignment;
+        EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+    }
+}
 
 }  // namespace veltrano::cli

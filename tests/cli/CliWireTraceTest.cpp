@@ -90,6 +90,9 @@ TEST(CliWireTrace, EachCommandSendsTheFramesOfItsGoldenTrace) {
         {"cli-backup", {"--port", "sim:2", "backup", file}, kExitOk},
         {"cli-restore", {"--port", "sim:2", "restore", restoreFile}, kExitOk},
         {"cli-monitor", {"--port", "sim:2", "monitor", "100", "3"}, kExitOk},
+        {"cli-get", {"--port", "sim:2", "get"}, kExitOk},
+        {"cli-set", {"--port", "sim:2", "set", "bits=24", "resolution=0.01"}, kExitOk},
+        {"cli-set-unchanged", {"--port", "sim:0", "set", "bits=25"}, kExitOk},
         {"cli-no-connect-read", {"--port", "sim:2", "--no-connect", "read", "V"}, kExitReadFailed},
         {"cli-no-connect-typed-info", {"--port", "sim:2", "--no-connect", "--type", "2", "info"}, kExitReadFailed},
     };

@@ -431,9 +431,9 @@ int SensorComm::connectSensor() {
     version_.clear();
     sensorType_ = 3;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        setRts(0);
+        bool switchedOff = setRts(0);
         if (!pause(kPowerOffMs)) return 0;
-        setRts(1);
+        connectCycledPower_ = setRts(1) && switchedOff;
         sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, true);
         for (int i = 0; i < kWakeUpRepeats && !stopping_; ++i) sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false);
         if (stopping_) return 0;
@@ -494,11 +494,12 @@ int SensorComm::readPosition() {
     return 1;
 }
 
-void SensorComm::setRts(int release) {
+bool SensorComm::setRts(int release) {
     bool clear = release == 1;
     int error = port_ ? port_->setRts(!clear) : EBADF;
     if (error)
         log_.append(TextFormat::printf("Error in EscapeCommFunction %s. Error = %d", clear ? "CLRRTS" : "SETRTS", error));
+    return error == 0;
 }
 
 // ---------------------------------------------------------------- type detection

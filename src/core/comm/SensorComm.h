@@ -56,7 +56,11 @@ public:
     void setKeepAlive(int on);
     void setCompletionTarget(CompletionTarget* target, unsigned message);
     // release 1 clears RTS (the sensor starts), anything else sets it (the sensor is off).
-    void setRts(int release);
+    // False when the line could not be switched (a pseudo-terminal has none): logged.
+    bool setRts(int release);
+    // Whether the last connect switched the sensor off and on through RTS; a sensor powered
+    // otherwise kept its working values through it.
+    bool connectCycledPower() const { return connectCycledPower_; }
     void setVersion(const std::string& text);
     // A type known without the version (given by the user); 3 for unknown.
     void setSensorType(int type) { sensorType_ = type; }
@@ -161,6 +165,7 @@ private:
     std::atomic<double> position_{0.0};
     std::atomic<std::chrono::steady_clock::duration::rep> positionTime_{0};
     std::atomic<int> commError_{0};
+    std::atomic<bool> connectCycledPower_{false};
     CommLog log_;
 };
 

@@ -27,7 +27,7 @@ const std::map<SimFault, const char*> kFaultNames = {
     {SimFault::Garbage, "garbage"},     {SimFault::DropByte, "drop-byte"},
     {SimFault::ExtraByte, "extra-byte"}, {SimFault::SlowAnswer, "slow"},
     {SimFault::Vanish, "vanish"},       {SimFault::UnplugOnStore, "unplug-on-store"},
-    {SimFault::UnplugAfterFrames, "unplug-after-frames"},
+    {SimFault::UnplugAfterFrames, "unplug-after-frames"}, {SimFault::ForgetWrite, "forget-write"},
 };
 
 long hexPrefix(const std::string& text, size_t from, size_t count) {
@@ -205,9 +205,13 @@ void SimulatedSensor::handleFrame(const std::string& frame, Clock::time_point no
             return;
         }
         storing_ = working_;
+        if (fault_ == SimFault::ForgetWrite && lastWritten_ && stored_.count(lastWritten_))
+            (*storing_)[lastWritten_] = stored_[lastWritten_];
+        lastWritten_ = 0;
         storeDoneAt_ = now + TimeScale::scaledMs(kStoreMs);
     } else if (id != 'V' && working_.count(id)) {
         working_[id] = data;
+        lastWritten_ = id;
     }
 }
 
@@ -226,7 +230,8 @@ void SimulatedSensor::answer(std::string reply, Clock::time_point now) {
     case SimFault::Silent:
     case SimFault::Vanish: return;
     case SimFault::UnplugOnStore:
-    case SimFault::UnplugAfterFrames: break;
+    case SimFault::UnplugAfterFrames:
+    case SimFault::ForgetWrite: break;
     case SimFault::Garbage: reply = "\x15?\x7f\x02\x91=\xfe#\x10!"; break;
     case SimFault::DropByte: reply.erase(0, 1); break;
     case SimFault::ExtraByte: reply.insert(0, "#"); break;

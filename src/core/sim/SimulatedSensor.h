@@ -27,6 +27,7 @@ enum class SimFault {
     Vanish,      // the port disappears: every port call fails with the system's code for a device gone, and opening with the system's "no device"
     UnplugOnStore,  // the cable comes out as a store command is sent: it never arrives, and the port vanishes
     UnplugAfterFrames,  // the cable comes out right after the sensor took in the next N set-up frames (N = answers)
+    ForgetWrite,  // a store keeps every field but the last one written before it, which stays as stored
 };
 
 const char* simFaultName(SimFault fault);
@@ -123,6 +124,7 @@ private:
     Clock::time_point epoch_;
     bool portOpen_ = false;
     int framesReceived_ = 0;
+    char lastWritten_ = 0;  // since the last store, for ForgetWrite
     unsigned long long version_ = 0;  // counts changes of output, under lock_
     void changed() { ++version_; }
 };

@@ -1,0 +1,43 @@
+#include "CliProof.h"
+
+#include "ExitCode.h"
+#include "core/sequences/ProofSequence.h"
+
+namespace veltrano::cli {
+
+namespace {
+const char* kStopped = "during the proof; the values were stored, but it is not proven that the sensor holds them";
+}
+
+int CliProof::run(int sensorType, const BackupFile::Values& expected) {
+    using Kind = ProofSequence::Step::Kind;
+    SensorComm& comm = requests_.comm();
+    ProofSequence proof(sensorType, expected);
+    for (ProofSequence::Step step = proof.start();;) {
+        if (step.kind == Kind::Failed) {
+            if (requests_.linkLost()) return requests_.fail(kExitLinkFailed, "the port failed during the proof of what the sensor stored");
+            if (step.field == 0)
+                return requests_.fail(kExitSilent, "the sensor did not answer after it was switched off and on, so what it "
+                                                   "stored could not be proven; check its power and cable, then read it back");
+            return requests_.fail(kExitReadFailed, std::string("reading field ") + step.field +
+                                                       " failed during the proof of what the sensor stored");
+        }
+        if (step.kind == Kind::Finished) break;
+        if (!requests_.pause(step.pauseMs)) return requests_.interrupted(kStopped);
+        RequestTicket ticket = step.kind == Kind::Connect ? comm.requestConnect() : comm.requestRead(static_cast<uint8_t>(step.field));
+        auto result = requests_.await(ticket);
+        if (requests_.stopped()) return requests_.interrupted(kStopped);
+        step = proof.advance(result == 1 && !requests_.linkLost() ? 1 : 0, comm.getReply());
+    }
+    if (!proof.differences().empty())
+        return requests_.fail(kExitNotHeld, "the sensor does not hold what was written: " + ProofSequence::describe(proof.differences()));
+    if (comm.connectCycledPower())
+        out_ << "proven: switched off and on, the sensor holds all " << proof.held().size() << " fields as they should be\n";
+    else
+        out_ << "proven after a new wake-up: the sensor holds all " << proof.held().size()
+             << " fields as they should be; the power was not cycled (the port has no RTS line), so these may be its "
+                "working values\n";
+    return kExitOk;
+}
+
+}  // namespace veltrano::cli
