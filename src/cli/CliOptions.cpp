@@ -219,7 +219,7 @@ Commands:
   set NAME=VALUE...   change output settings by name, checked as the window checks them;
                       only the fields that change are written, then stored and proven.
                       bits=24|25 code=binary|gray direction=forward|reverse
-                      resolution=0.001|0.002|0.005|0.01|0.02|0.05|0.1 (mm) mode=sync|async
+                      resolution=0.001|0.002|0.005|0.01|0.02|0.05|0.1 (mm) mode=async|sync
                       skip=0..255 offset=MM (the zero offset; needed with a new direction)
                       type 2 only: extension=none|parity|temperature
                       measurement=position|differential|velocity

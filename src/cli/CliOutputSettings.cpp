@@ -80,8 +80,8 @@ int CliOutputSettings::refuseChange(const OutputSettings& settings, const Output
 // The window asks before these; on the command line the setting named is the answer, said once.
 void CliOutputSettings::noteConfirmations(const OutputSettings& settings, const OutputChoices& wanted) {
     if (settings.switchesParityOn(wanted)) err_ << "veltrano-cli: parity is switched on; the sensor has not used it so far\n";
-    if (settings.changesToAsynchronous(wanted))
-        err_ << "veltrano-cli: the measurement mode changes to asynchronous; the controller must expect it\n";
+    if (settings.changesToSynchronous(wanted))
+        err_ << "veltrano-cli: the measurement mode changes to synchronous; the controller must expect it\n";
 }
 
 int CliOutputSettings::writeAndStore(const std::string& fields, const OutputSettings& settings,

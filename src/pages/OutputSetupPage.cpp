@@ -230,7 +230,7 @@ void OutputSetupPage::showRead(char field) {
         selectComboItemByData(dataBits_, read.dataBits);
         selectComboItemByData(outputCode_, read.gray ? 1 : 0);
         selectComboItemByData(direction_, read.reverse ? 1 : 0);
-        selectComboItemByData(measurementMode_, read.asynchronous ? 1 : 0);
+        selectComboItemByData(measurementMode_, read.synchronous ? 1 : 0);
         // The box shows the count as a decimal byte: what Apply reads back as decimal.
         errorSkip_->setText(QString::number(read.errorSkip));
         break;
@@ -305,7 +305,7 @@ OutputChoices OutputSetupPage::chosen() const {
     choices.dataBits = getComboItemData(dataBits_);
     choices.gray = getComboItemData(outputCode_) == 1;
     choices.reverse = getComboItemData(direction_) == 1;
-    choices.asynchronous = getComboItemData(measurementMode_) == 1;
+    choices.synchronous = getComboItemData(measurementMode_) == 1;
     choices.resolutionUm = getComboItemData(resolution_);
     choices.errorSkip = errorSkip_->text().toInt();
     if (comm()->getSensorType() == 2) {
@@ -337,7 +337,7 @@ bool OutputSetupPage::checkEntries(const OutputChoices& wanted, std::optional<do
     }
     if (!offsetFits(wanted, *newOffset)) return false;
     if (settings_.switchesParityOn(wanted) && prompter_.yesNo(this, text(264)) == Prompter::No) return false;
-    if (settings_.changesToAsynchronous(wanted) && prompter_.yesNo(this, text(265)) == Prompter::No) return false;
+    if (settings_.changesToSynchronous(wanted) && prompter_.yesNo(this, text(265)) == Prompter::No) return false;
     return true;
 }
 

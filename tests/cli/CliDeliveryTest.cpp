@@ -293,7 +293,7 @@ TEST(CliSettings, SetWritesOnlyWhatChangesStoresAndProvesIt) {
          {{'D', "021019"}, {'A', "00000005"}, {'S', "046A00"}, {'N', "FFFE70"}, {'K', "010102"}}},
         {0, {"code=binary", "resolution=0.05"}, {{'D', "000519"}, {'A', "00000050"}, {'S', "007133"}, {'N', "000050"}}},
         {1, {"bits=24", "direction=reverse", "offset=12.5"}, {{'D', "010A18"}, {'N', "0009C4"}}},
-        {2, {"bits=25", "mode=sync"}, {}},  // what the sensor holds already: nothing written
+        {2, {"bits=25", "mode=async"}, {}},  // what the sensor holds already: nothing written
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--port", "sim:" + std::to_string(c.type), "set"};
@@ -344,7 +344,7 @@ TEST(CliSettings, ASetThePageWouldRefuseWritesNothing) {
     } cases[] = {
         {2, "direction=reverse", "give the new zero offset with it (offset=MM)"},
         {0, "resolution=0.005", "supports resolutions of 0.010 mm and coarser only"},
-        {0, "mode=async", "does not support this measurement mode"},
+        {0, "mode=sync", "does not support this measurement mode"},
         {1, "extension=parity", "a type 1 sensor has no such setting"},
         {2, "offset=99999", "does not fit the sensor's 24-bit count"},
     };

@@ -47,13 +47,13 @@ TEST(OutputSettings, EveryChoiceTheWindowOffersRoundTripsThroughTheFields) {
         for (int bits : {24, 25})
             for (bool gray : {false, true})
                 for (bool reverse : {false, true})
-                    for (bool async : {false, true})
+                    for (bool sync : {false, true})
                         for (int resolution : OutputSettings::resolutionsUm())
                             for (int skip : {0, 16, 255})
                                 for (int measurement : {0, 1, 2})
                                     for (int extension : {0, 1, 2}) {
                                         if (type != 2 && (measurement != 0 || extension != 0)) continue;
-                                        OutputChoices wanted{bits, gray, reverse, async, resolution, skip,
+                                        OutputChoices wanted{bits, gray, reverse, sync, resolution, skip,
                                                              extension, measurement, measurement == 1 ? 2 : 1};
                                         if (sensor.check(wanted) != 0) continue;
                                         ++tried;
@@ -78,8 +78,8 @@ TEST(OutputSettings, RefusesWhatTheSensorTypeCannotDo) {
         {2, [](OutputChoices& c) { c.errorSkip = 256; }, 302},
         {0, [](OutputChoices& c) { c.resolutionUm = 5; }, 182},
         {1, [](OutputChoices& c) { c.resolutionUm = 5; }, 0},
-        {0, [](OutputChoices& c) { c.asynchronous = true; }, 183},
-        {2, [](OutputChoices& c) { c.reverse = c.asynchronous = true; }, 242},
+        {0, [](OutputChoices& c) { c.synchronous = true; }, 183},
+        {2, [](OutputChoices& c) { c.reverse = c.synchronous = true; }, 242},
         {2, [](OutputChoices& c) { c.dataBits = 26; }, 181},
         {2, [](OutputChoices& c) { c.resolutionUm = 3; }, 181},
     };
@@ -113,11 +113,11 @@ TEST(OutputSettingNames, NamesAndValuesReadAndWrittenAlike) {
     std::vector<std::string> assignments;
     for (const auto& [name, value] : OutputSettingNames::describe(sensor)) assignments.push_back(name + "=" + value);
     EXPECT_EQ(assignments, (std::vector<std::string>{"bits=25", "code=binary", "direction=forward", "resolution=0.005",
-                                                     "mode=sync", "skip=16", "offset=10.020", "extension=none",
+                                                     "mode=async", "skip=16", "offset=10.020", "extension=none",
                                                      "measurement=position"}));
     OutputSettingNames::Change change;
     ASSERT_FALSE(OutputSettingNames::change(
-        {"bits=24", "code=gray", "direction=reverse", "resolution=0.1", "mode=async", "skip=10", "offset=-12.5",
+        {"bits=24", "code=gray", "direction=reverse", "resolution=0.1", "mode=sync", "skip=10", "offset=-12.5",
          "extension=parity", "measurement=differential"},
         2, sensor.read(), &change));
     EXPECT_EQ(change.choices, (OutputChoices{24, true, true, true, 100, 10, 1, 1, 2}));

@@ -17,7 +17,7 @@ struct Word {
 
 const std::vector<Word> kCodes = {{"binary", 0}, {"gray", 1}};
 const std::vector<Word> kDirections = {{"forward", 0}, {"reverse", 1}};
-const std::vector<Word> kModes = {{"sync", 0}, {"async", 1}};
+const std::vector<Word> kModes = {{"async", 0}, {"sync", 1}};
 const std::vector<Word> kExtensions = {{"none", 0}, {"parity", 1}, {"temperature", 2}};
 const std::vector<Word> kMeasurements = {{"position", 0}, {"differential", 1}, {"velocity", 2}};
 
@@ -98,7 +98,7 @@ std::optional<std::string> applyOne(const std::string& assignment, OutputSetting
     }
     if (name == "code") return flag(kCodes, &choices.gray);
     if (name == "direction") return flag(kDirections, &choices.reverse);
-    if (name == "mode") return flag(kModes, &choices.asynchronous);
+    if (name == "mode") return flag(kModes, &choices.synchronous);
     if (name == "extension") return word(kExtensions, &choices.extension);
     if (name == "measurement") {
         if (auto problem = word(kMeasurements, &choices.measurement)) return problem;
@@ -174,7 +174,7 @@ std::vector<std::pair<std::string, std::string>> OutputSettingNames::describe(co
         {"code", wordText(kCodes, read.gray)},
         {"direction", wordText(kDirections, read.reverse)},
         {"resolution", millimetres(read.resolutionUm)},
-        {"mode", wordText(kModes, read.asynchronous)},
+        {"mode", wordText(kModes, read.synchronous)},
         {"skip", std::to_string(read.errorSkip)},
         {"offset", offset},
     };

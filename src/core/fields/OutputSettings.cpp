@@ -20,7 +20,7 @@ void OutputSettings::decode(char field, const std::string& reply) {
         read_.dataBits = static_cast<int>(format.dataBits);
         read_.gray = (format.flags & 0x02) != 0;
         read_.reverse = (format.flags & 0x01) != 0;
-        read_.asynchronous = (format.flags & 0x08) != 0;
+        read_.synchronous = (format.flags & 0x08) != 0;
         multiplierBits_ = static_cast<unsigned char>(format.flags & 0xC0);
         read_.errorSkip = static_cast<int>(hexToValue(format.errorSkipText));
         dRead_ = true;
@@ -69,9 +69,9 @@ int OutputSettings::check(const OutputChoices& wanted) const {
     if (wanted.errorSkip < 0 || wanted.errorSkip > 255) return 302;
     if (sensorType_ == 0) {
         if (wanted.resolutionUm < 10) return 182;
-        if (wanted.asynchronous) return 183;
+        if (wanted.synchronous) return 183;
     }
-    if (wanted.reverse && wanted.asynchronous) return 242;
+    if (wanted.reverse && wanted.synchronous) return 242;
     return 0;
 }
 
@@ -92,7 +92,7 @@ std::optional<double> OutputSettings::offsetThatDoesNotFit(const OutputChoices& 
 std::string OutputSettings::encode(char field, const OutputChoices& wanted, std::optional<double> newOffsetMm) const {
     switch (field) {
     case 'D': {
-        unsigned flags = (wanted.gray ? 0x02u : 0u) | (wanted.reverse ? 0x01u : 0u) | (wanted.asynchronous ? 0x08u : 0u) |
+        unsigned flags = (wanted.gray ? 0x02u : 0u) | (wanted.reverse ? 0x01u : 0u) | (wanted.synchronous ? 0x08u : 0u) |
                          multiplierBits_;
         return FieldCodec::encodeDataFormat(flags, static_cast<unsigned>(wanted.errorSkip),
                                             static_cast<unsigned>(wanted.dataBits));

@@ -12,7 +12,7 @@ struct OutputChoices {
     int dataBits = 24;           // 24 or 25
     bool gray = false;           // Gray code instead of binary
     bool reverse = false;        // counting from the far end
-    bool asynchronous = false;   // measuring on its own clock, not on the SSI clock
+    bool synchronous = false;    // measuring on the SSI clock (flag 0x08), not on its own
     int resolutionUm = 5;        // one of kResolutionsUm
     int errorSkip = 0;           // 0 to 255
     int extension = 0;           // type 2: 0 none, 1 parity, 2 temperature
@@ -45,7 +45,7 @@ public:
 
     // The first rule a choice breaks, as its message: 181 a value no choice offers (a word
     // length or resolution read that this program does not set), 302 the error skip count, 182 a
-    // resolution this type lacks, 183 a mode it lacks, 242 reverse with asynchronous; 0 none.
+    // resolution this type lacks, 183 a mode it lacks, 242 reverse with synchronous; 0 none.
     int check(const OutputChoices& wanted) const;
     // A change of direction counts from the other end: it needs a new zero offset.
     bool needsNewOffset(const OutputChoices& wanted) const { return wanted.reverse != read_.reverse; }
@@ -54,7 +54,7 @@ public:
     std::optional<double> offsetThatDoesNotFit(const OutputChoices& wanted, std::optional<double> newOffsetMm) const;
     // Choices the user confirms first: parity switched on, the measurement mode changed.
     bool switchesParityOn(const OutputChoices& wanted) const { return !parityRead_ && wanted.extension == 1; }
-    bool changesToAsynchronous(const OutputChoices& wanted) const { return !read_.asynchronous && wanted.asynchronous; }
+    bool changesToSynchronous(const OutputChoices& wanted) const { return !read_.synchronous && wanted.synchronous; }
 
     // The data text a write of `field` (FieldCatalogue::outputWriteFields) sends.
     std::string encode(char field, const OutputChoices& wanted, std::optional<double> newOffsetMm) const;
