@@ -16,6 +16,7 @@ const std::map<std::string, CliStep::Kind> kCommands = {
     {"write", CliStep::Kind::Write}, {"store", CliStep::Kind::Store},     {"raw", CliStep::Kind::Raw},
     {"info", CliStep::Kind::Info},   {"monitor", CliStep::Kind::Monitor}, {"backup", CliStep::Kind::Backup},
     {"restore", CliStep::Kind::Restore}, {"get", CliStep::Kind::Get},        {"set", CliStep::Kind::Set},
+    {"compare", CliStep::Kind::Compare}, {"apply", CliStep::Kind::Apply},
 };
 
 bool isCommand(const std::string& word) { return kCommands.count(word) != 0; }
@@ -117,6 +118,19 @@ bool CliOptionParser::checkStep(const CliStep& step, const std::string& command,
             return false;
         }
         return true;
+    case CliStep::Kind::Compare:
+        if (step.arguments.empty() || step.arguments.size() > 2) {
+            *error = "compare needs a backup file (compared with the sensor) or two (compared with each other), "
+                     "for example: compare sensor.dat";
+            return false;
+        }
+        return true;
+    case CliStep::Kind::Apply:
+        if (step.arguments.size() != 1) {
+            *error = "apply needs the backup file, for example: apply sensor.dat";
+            return false;
+        }
+        return true;
     case CliStep::Kind::Set:
         if (step.arguments.empty()) {
             *error = "set needs at least one NAME=VALUE, for example: set bits=25 resolution=0.005";
@@ -215,6 +229,11 @@ Commands:
   restore FILE        write every parameter of FILE into the sensor, then command E; the whole
                       file is checked before the first write: it must hold a value of its
                       field's form for every field of the sensor's type. Then proven (below)
+  compare FILE        compare the sensor's parameters with a backup file, field by field,
+                      decoded; the differing fields are printed (status 10 when any differs)
+  compare FILE1 FILE2 compare two backup files, without a sensor
+  apply FILE          check FILE as restore does, then write only the fields that differ,
+                      store once and prove; nothing is written when nothing differs
   get                 print the output settings by name, one NAME=VALUE a line
   set NAME=VALUE...   change output settings by name, checked as the window checks them;
                       only the fields that change are written, then stored and proven.
@@ -238,7 +257,7 @@ Options:
                       sensor's version is read to learn its type, unless --type gives it.
                       Without a type, info, store, monitor, backup and restore refuse
   --type TYPE         with --no-connect: the sensor's type (0, 1 or 2)
-  --no-verify         after restore and set, skip the proof: by default the sensor is switched
+  --no-verify         after restore, apply and set, skip the proof: by default the sensor is switched
                       off and on, woken anew and every field read back and compared
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
                       extra-byte, slow, vanish, unplug-on-store, forget-write (a store
@@ -260,7 +279,8 @@ Exit status:
   answer, 5 sensor type unknown (check the firmware revision bounds in the settings),
   6 a read failed (or monitor got no valid sample for 5 s), 7 the link failed (port gone,
   or a write or the store command did not go out), 8 a file cannot be read or written,
-  9 the restore file was refused (nothing was written to the sensor), 11 the sensor does
+  9 the restore file was refused (nothing was written to the sensor), 10 compare found a
+  field that differs, 11 the sensor does
   not hold what was written (each field named with both values), 128 + N ended by
   signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP; a command that changed the sensor puts it
   back first; monitor as the last command ends with 0). A second signal ends the program

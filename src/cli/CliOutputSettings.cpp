@@ -1,18 +1,14 @@
 #include "CliOutputSettings.h"
 
+#include "CliFieldSteps.h"
 #include "CliProof.h"
 #include "ExitCode.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/sequences/FieldSequence.h"
-#include "core/sequences/TransferSequence.h"
 #include "core/text/StringCatalogue.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano::cli {
-
-namespace {
-const char* kWriteStopped = "during the writes; nothing was stored, so the sensor starts with its stored values again";
-}
 
 std::string CliOutputSettings::englishText(int id) { return StringCatalogue::english().text(id).value_or(""); }
 
@@ -41,26 +37,6 @@ int CliOutputSettings::get() {
     return kExitOk;
 }
 
-// Every parameter, as a backup reads them: what the proof compares against afterwards.
-int CliOutputSettings::readEverything(BackupFile::Values* values) {
-    using Kind = TransferSequence::Step::Kind;
-    TransferSequence reads(TransferSequence::Mode::Backup, comm_.getSensorType());
-    for (TransferSequence::Step step = reads.start();;) {
-        if (step.kind == Kind::Finished) break;
-        if (step.kind == Kind::Failed) {
-            int status = requests_.linkLost() ? kExitLinkFailed : kExitReadFailed;
-            return requests_.fail(status, TextFormat::format(englishText(123), {static_cast<long long>(step.field)}) +
-                                              " Nothing was written.");
-        }
-        if (!requests_.pause(step.pauseMs)) return requests_.interrupted("while reading the sensor; nothing was written");
-        auto result = requests_.await(comm_.requestRead(static_cast<uint8_t>(step.field)));
-        if (requests_.stopped()) return requests_.interrupted("while reading the sensor; nothing was written");
-        step = reads.advance(result == 1 && !requests_.linkLost() ? 1 : 0, comm_.getReply());
-    }
-    *values = reads.values();
-    return kExitOk;
-}
-
 int CliOutputSettings::refuseChange(const OutputSettings& settings, const OutputSettingNames::Change& change) {
     if (int problem = settings.check(change.choices)) {
         std::string why = englishText(problem);
@@ -84,37 +60,11 @@ void CliOutputSettings::noteConfirmations(const OutputSettings& settings, const 
         err_ << "veltrano-cli: the measurement mode changes to synchronous; the controller must expect it\n";
 }
 
-int CliOutputSettings::writeAndStore(const std::string& fields, const OutputSettings& settings,
-                                     const OutputSettingNames::Change& change) {
-    using Kind = FieldSequence::Step::Kind;
-    FieldSequence writes = FieldSequence::writing(fields, comm_.getSensorType());
-    for (FieldSequence::Step step = writes.start();;) {
-        if (step.kind == Kind::Finished) return kExitOk;
-        if (step.kind == Kind::Failed) {
-            std::string what = TextFormat::format(englishText(170), {static_cast<long long>(step.field)});
-            return requests_.fail(kExitLinkFailed, writes.storing() ? englishText(361) : what + " Nothing was stored.");
-        }
-        if (!requests_.pause(step.pauseMs)) return requests_.interrupted(kWriteStopped);
-        std::string data = step.kind == Kind::Store ? std::string() : settings.encode(step.field, change.choices, change.offsetMm);
-        if (step.kind == Kind::Store)
-            requests_.setAtRisk(std::string("the store command ") + step.field +
-                                " may not have completed: read the sensor back before you rely on it");
-        auto result = requests_.await(comm_.requestWrite(static_cast<uint8_t>(step.field), data),
-                                      step.kind == Kind::Store ? CliRequests::Wait::ToTheEnd : CliRequests::Wait::Interruptible);
-        if (step.kind != Kind::Store && requests_.stopped()) return requests_.interrupted(kWriteStopped);
-        requests_.setAtRisk(std::string());
-        int delivered = result == 1 && !requests_.linkLost() ? 1 : 0;
-        if (delivered) out_ << (step.kind == Kind::Store ? "stored (command " + std::string(1, step.field) + ")"
-                                                         : "wrote " + std::string(1, step.field) + " " + data)
-                            << "\n";
-        step = writes.advance(delivered);
-    }
-}
-
 int CliOutputSettings::set(const std::vector<std::string>& assignments, bool verify) {
     int type = comm_.getSensorType();
     BackupFile::Values before;
-    if (int status = readEverything(&before)) return status;
+    CliFieldSteps steps(requests_, out_);
+    if (int status = steps.readEverything(&before)) return status;
     OutputSettings settings(type);
     for (char field : FieldCatalogue::outputReadFields(type)) settings.decode(field, before[static_cast<unsigned char>(field)]);
     OutputSettingNames::Change change;
@@ -135,7 +85,8 @@ int CliOutputSettings::set(const std::vector<std::string>& assignments, bool ver
         return kExitOk;
     }
     noteConfirmations(settings, change.choices);
-    if (int status = writeAndStore(fields, settings, change)) return status;
+    auto dataOf = [&](char field) { return settings.encode(field, change.choices, change.offsetMm); };
+    if (int status = steps.writeAndStore(fields, dataOf)) return status;
     return verify ? CliProof(requests_, out_).run(type, expected) : kExitOk;
 }
 

@@ -20,11 +20,9 @@ public:
     int set(const std::vector<std::string>& assignments, bool verify);
 
 private:
-    int readEverything(BackupFile::Values* values);
     int readOutputFields(OutputSettings* settings);
     int refuseChange(const OutputSettings& settings, const OutputSettingNames::Change& change);
     void noteConfirmations(const OutputSettings& settings, const OutputChoices& wanted);
-    int writeAndStore(const std::string& fields, const OutputSettings& settings, const OutputSettingNames::Change& change);
     static std::string englishText(int id);
 
     CliRequests& requests_;

@@ -1,5 +1,6 @@
 #include "CliSession.h"
 
+#include "CliCompare.h"
 #include "CliMonitor.h"
 #include "CliOutputSettings.h"
 #include "CliProof.h"
@@ -35,6 +36,13 @@ constexpr size_t kUnsavedLogLines = 1000;
 bool onlyListsPorts(const CliOptions& options) {
     for (const auto& step : options.steps)
         if (step.kind != CliStep::Kind::Ports) return false;
+    return true;
+}
+
+// Two files compared with each other, and the port list, need no sensor.
+bool needsNoSensor(const CliOptions& options) {
+    for (const auto& step : options.steps)
+        if (step.kind != CliStep::Kind::Ports && !(step.kind == CliStep::Kind::Compare && step.arguments.size() == 2)) return false;
     return true;
 }
 }  // namespace
@@ -85,6 +93,7 @@ bool CliSession::resolvePort(int* portNumber) {
 int CliSession::run() {
     int result = kExitOk;
     if (onlyListsPorts(options_)) return listPorts();
+    if (needsNoSensor(options_)) return runWithoutSensor();
     if (!options_.settingsFile.empty()) {
         IniFile settings;
         int error = 0;
@@ -201,9 +210,23 @@ int CliSession::runStep(const CliStep& step) {
     case CliStep::Kind::Restore: return restore(step.arguments[0]);
     case CliStep::Kind::Get: return CliOutputSettings(*requests_, out_, err_).get();
     case CliStep::Kind::Set: return CliOutputSettings(*requests_, out_, err_).set(step.arguments, options_.verify);
+    case CliStep::Kind::Compare:
+        if (step.arguments.size() == 2) return CliCompare(out_, err_).compareFiles(step.arguments[0], step.arguments[1]);
+        return CliCompare(out_, err_).compareWithSensor(*requests_, step.arguments[0]);
+    case CliStep::Kind::Apply: return CliCompare(out_, err_).apply(*requests_, step.arguments[0], options_.verify);
     default: break;
     }
     return kExitUsage;
+}
+
+// Every step in order; the first that does not end with 0 ends the run (10, files that differ, too).
+int CliSession::runWithoutSensor() {
+    for (const auto& step : options_.steps) {
+        int status = step.kind == CliStep::Kind::Ports ? listPorts()
+                                                       : CliCompare(out_, err_).compareFiles(step.arguments[0], step.arguments[1]);
+        if (status != kExitOk) return status;
+    }
+    return kExitOk;
 }
 
 int CliSession::listPorts() {
@@ -308,21 +331,10 @@ int CliSession::backup(const std::string& path) {
     return kExitOk;
 }
 
-namespace {
-// The exit status of a restore file that cannot be used.
-int restoreRefusal(const CatalogueMessage& problem) {
-    switch (problem.firstId()) {
-    case 192: case 345: case 346: return kExitFile;
-    case 307: return kExitUnknownType;
-    default: return kExitBadRestoreFile;
-    }
-}
-}  // namespace
-
 int CliSession::restore(const std::string& path) {
     BackupFile::Values values;
     if (auto problem = BackupFile::loadForRestore(path, comm_->getSensorType(), &values))
-        return fail(restoreRefusal(*problem), problem->format(englishText));
+        return fail(exitStatusOfRefusedFile(problem->firstId()), problem->format(englishText));
     TransferSequence sequence(TransferSequence::Mode::Restore, comm_->getSensorType(), values);
     if (int result = runTransfer(sequence, "restore")) return result;
     out_ << "restored " << sequence.fieldCount() << " fields from " << path << "\n";

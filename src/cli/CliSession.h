@@ -36,6 +36,7 @@ private:
     int learnTypeWithoutWakeUp();
     int requireKnownType(const std::string& command);
     int runStep(const CliStep& step);
+    int runWithoutSensor();
     int listPorts();
     int readFields(const std::vector<std::string>& fields);
     int writeField(const std::string& field, const std::string& data);

@@ -18,4 +18,13 @@ enum ExitCode {
     kExitSignalBase = 128,    // ended by a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM), as shells report it
 };
 
+// The exit status for a backup file refused with catalogue message `messageId`.
+inline int exitStatusOfRefusedFile(int messageId) {
+    switch (messageId) {
+    case 192: case 345: case 346: return kExitFile;  // cannot be read
+    case 307: return kExitUnknownType;
+    default: return kExitBadRestoreFile;
+    }
+}
+
 }  // namespace veltrano::cli

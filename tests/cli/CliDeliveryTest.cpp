@@ -358,3 +358,95 @@ TEST(CliSettings, ASetThePageWouldRefuseWritesNothing) {
 }
 
 }  // namespace veltrano::cli
+
+namespace veltrano::cli {
+
+namespace {
+BackupFile::Values factoryBackup(int type) {
+    BackupFile::Values values;
+    for (const auto& [field, value] : SensorFactoryValues::forType(type))
+        if (field != 'F' && field != 'V') values[static_cast<unsigned char>(field)] = value;
+    return values;
+}
+}  // namespace
+
+// Apply leaves the sensor holding the file, whatever type, by writing only what differs; a
+// sensor that forgets a write is caught by the proof; a file refused as a restore refuses it.
+TEST(CliCompare, ApplyMakesTheSensorHoldTheFileAndProvesIt) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = settings.path() + ".dat";
+    struct Case {
+        int type;
+        std::map<char, std::string> changes;  // in the file, against the factory's values
+        std::string fault;
+        int status;
+    } cases[] = {
+        {0, {{'N', "000123"}, {'P', "0000A3F3"}}, "", kExitOk},
+        {1, {{'M', "06A90F"}}, "", kExitOk},
+        {2, {{'K', "010102"}, {'D', "020819"}}, "", kExitOk},
+        {2, {}, "", kExitOk},
+        {2, {{'D', "020819"}, {'O', "000001"}}, "forget-write", kExitNotHeld},
+    };
+    for (const Case& c : cases) {
+        BackupFile::Values values = factoryBackup(c.type);
+        for (const auto& [field, value] : c.changes) values[static_cast<unsigned char>(field)] = value;
+        ASSERT_EQ(BackupFile::write(file, values), 0);
+        std::vector<std::string> args = {"--port", "sim:" + std::to_string(c.type), "apply", file};
+        if (!c.fault.empty()) args.insert(args.end(), {"--sim-fault", c.fault});
+        StoredRun run = runAndLookAtTheSensor(args);
+        SCOPED_TRACE(args[1] + " " + c.fault);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        std::map<char, std::string> expected = SensorFactoryValues::forType(c.type);
+        for (const auto& [field, value] : c.changes) expected[field] = value;
+        if (c.status == kExitOk) EXPECT_EQ(run.stored, expected);
+        else EXPECT_NE(run.err.find("O: 000001 written, 0003E8 held"), std::string::npos) << run.err;
+    }
+    // Checked as a restore checks it: a file without N writes nothing.
+    BackupFile::Values lacking = factoryBackup(2);
+    lacking['D'] = "020819";
+    lacking.erase('N');
+    ASSERT_EQ(BackupFile::write(file, lacking), 0);
+    StoredRun refused = runAndLookAtTheSensor({"--port", "sim:2", "apply", file});
+    EXPECT_EQ(refused.status, kExitBadRestoreFile);
+    EXPECT_EQ(refused.stored, SensorFactoryValues::forType(2));
+    std::remove(file.c_str());
+}
+
+// Two files, or a sensor and a file: equal is 0, any difference 10 with the field named and both
+// values shown decoded; a field missing on one side differs; hex digits in either case are alike.
+TEST(CliCompare, NamesEveryFieldThatDiffersAndOnlyThose) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string first = settings.path() + ".1.dat", second = settings.path() + ".2.dat";
+    ASSERT_EQ(BackupFile::write(first, factoryBackup(2)), 0);
+    struct Case {
+        std::map<char, std::string> changes;
+        bool removeN;
+        int status;
+        std::vector<std::string> saying;
+    } cases[] = {
+        {{}, false, kExitOk, {"12 fields compared: all equal"}},
+        {{{'Z', "0faa32"}}, false, kExitOk, {"all equal"}},
+        {{{'A', "00000005"}}, false, kExitDiffers, {"A  Resolution", "0.002 mm  [00000002]", "0.005 mm  [00000005]", "1 differs (A)"}},
+        {{{'D', "020819"}}, true, kExitDiffers, {"25 Bit, Gray Code", "not present", "2 differ (D, N)"}},
+    };
+    for (const Case& c : cases) {
+        BackupFile::Values values = factoryBackup(2);
+        for (const auto& [field, value] : c.changes) values[static_cast<unsigned char>(field)] = value;
+        if (c.removeN) values.erase('N');
+        ASSERT_EQ(BackupFile::write(second, values), 0);
+        for (bool withSensor : {false, true}) {
+            std::vector<std::string> args = withSensor ? std::vector<std::string>{"--port", "sim:2", "compare", second}
+                                                       : std::vector<std::string>{"compare", first, second};
+            StoredRun run = runAndLookAtTheSensor(args);
+            SCOPED_TRACE(c.saying.back() + (withSensor ? " (sensor)" : " (files)"));
+            EXPECT_EQ(run.status, c.status) << run.err;
+            for (const std::string& text : c.saying) EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+        }
+    }
+    StoredRun missing = runAndLookAtTheSensor({"compare", first, settings.path() + ".none.dat"});
+    EXPECT_EQ(missing.status, kExitFile) << missing.err;
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
+
+}  // namespace veltrano::cli

@@ -8,6 +8,7 @@
 #include "CliSession.h"
 #include "ExitCode.h"
 #include "core/files/BackupFile.h"
+#include "core/sim/SensorFactoryValues.h"
 #include "core/text/ByteText.h"
 #include "core/text/TextFormat.h"
 #include "support/TestHost.h"
@@ -73,6 +74,16 @@ TEST(CliWireTrace, EachCommandSendsTheFramesOfItsGoldenTrace) {
     const std::string logPath = settings.path() + ".log";
     const std::string restoreFile = settings.path() + ".restore.dat";
     ASSERT_EQ(BackupFile::write(restoreFile, changedType2Values()), 0);
+    // The factory's type-2 values with one field changed: apply writes that one and stores once.
+    const std::string applyFile = settings.path() + ".apply.dat";
+    BackupFile::Values oneChanged;
+    for (const auto& [field, value] : SensorFactoryValues::forType(2)) oneChanged[static_cast<unsigned char>(field)] = value;
+    oneChanged.erase('F');
+    oneChanged.erase('V');
+    const std::string unchangedFile = settings.path() + ".unchanged.dat";
+    ASSERT_EQ(BackupFile::write(unchangedFile, oneChanged), 0);
+    oneChanged['N'] = "000123";
+    ASSERT_EQ(BackupFile::write(applyFile, oneChanged), 0);
     struct Case {
         const char* trace;
         std::vector<std::string> args;
@@ -93,6 +104,9 @@ TEST(CliWireTrace, EachCommandSendsTheFramesOfItsGoldenTrace) {
         {"cli-get", {"--port", "sim:2", "get"}, kExitOk},
         {"cli-set", {"--port", "sim:2", "set", "bits=24", "resolution=0.01"}, kExitOk},
         {"cli-set-unchanged", {"--port", "sim:0", "set", "bits=25"}, kExitOk},
+        {"cli-apply-one-field", {"--port", "sim:2", "apply", applyFile}, kExitOk},
+        {"cli-compare", {"--port", "sim:2", "compare", applyFile}, kExitDiffers},
+        {"cli-apply-unchanged", {"--port", "sim:2", "apply", unchangedFile}, kExitOk},
         {"cli-no-connect-read", {"--port", "sim:2", "--no-connect", "read", "V"}, kExitReadFailed},
         {"cli-no-connect-typed-info", {"--port", "sim:2", "--no-connect", "--type", "2", "info"}, kExitReadFailed},
     };
@@ -100,11 +114,13 @@ TEST(CliWireTrace, EachCommandSendsTheFramesOfItsGoldenTrace) {
         TracedRun run = runTraced(c.args, logPath);
         EXPECT_EQ(run.status, c.status) << c.trace << ": " << run.err;
         std::string command = "veltrano-cli";
-        for (const std::string& arg : c.args) command += " " + (arg == file || arg == restoreFile ? "FILE" : arg);
+        for (const std::string& arg : c.args) command += " " + (arg == file || arg == restoreFile || arg == applyFile || arg == unchangedFile ? "FILE" : arg);
         EXPECT_TRUE(test::WireTrace::matchesGolden(c.trace, {command}, run.frames)) << c.trace;
     }
     std::remove(file.c_str());
     std::remove(restoreFile.c_str());
+    std::remove(applyFile.c_str());
+    std::remove(unchangedFile.c_str());
 }
 
 TEST(CliWireTrace, ARawExchangeSendsTheBytesGivenAndShowsTheReply) {

@@ -101,14 +101,26 @@ std::optional<CatalogueMessage> BackupFile::restoreProblem(const Values& values,
     return std::nullopt;
 }
 
-std::optional<CatalogueMessage> BackupFile::loadForRestore(const std::string& path, int sensorType, Values* values) {
+namespace {
+std::optional<CatalogueMessage> loadBackup(const std::string& path, BackupFile::Values* values, BackupFile::Lines* lines) {
     std::string content;
     int error = 0;
-    if (!TextLines::readFile(path, kMaxFileBytes, &content, &error)) return FileMessage::of(192, path, error);
+    if (!TextLines::readFile(path, BackupFile::kMaxFileBytes, &content, &error)) return FileMessage::of(192, path, error);
+    if (BackupFile::parse(content, values, lines) != BackupFile::ReadResult::Ok) return CatalogueMessage(213);
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<CatalogueMessage> BackupFile::loadForRestore(const std::string& path, int sensorType, Values* values) {
     Lines lines;
-    if (parse(content, values, &lines) != ReadResult::Ok) return CatalogueMessage(213);
+    if (auto problem = loadBackup(path, values, &lines)) return problem;
     if (stepCount(sensorType) == 0) return CatalogueMessage(307);
     return restoreProblem(*values, lines, sensorType);
+}
+
+std::optional<CatalogueMessage> BackupFile::loadForCompare(const std::string& path, Values* values) {
+    Lines lines;
+    return loadBackup(path, values, &lines);
 }
 
 int BackupFile::write(const std::string& path, const std::map<unsigned char, std::string>& values) {

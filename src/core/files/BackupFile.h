@@ -44,6 +44,8 @@ public:
     // for whatever stands in the way (the file cannot be read, is no backup, an unknown sensor
     // type, a field missing or malformed), or nothing with the values to write.
     static std::optional<CatalogueMessage> loadForRestore(const std::string& path, int sensorType, Values* values);
+    // Reads a file to compare it: only that it can be read and is a backup; fields may be missing.
+    static std::optional<CatalogueMessage> loadForCompare(const std::string& path, Values* values);
 
     // Writes the file so that a failure never destroys a good one: a temporary file beside it,
     // flushed to disk, then renamed over the target. Returns 0 or the system error code.

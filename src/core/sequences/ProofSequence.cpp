@@ -1,5 +1,7 @@
 #include "ProofSequence.h"
 
+#include "core/fields/FieldComparison.h"
+
 namespace veltrano {
 
 ProofSequence::ProofSequence(int sensorType, BackupFile::Values expected)
@@ -35,7 +37,7 @@ void ProofSequence::compare() {
         if (held == reads_.values().end()) continue;  // not a field of this type
         auto expected = expected_.find(static_cast<unsigned char>(field));
         std::string wanted = expected == expected_.end() ? std::string() : expected->second;
-        if (wanted != held->second) differences_.push_back({field, wanted, held->second});
+        if (!FieldComparison::sameValue(field, wanted, held->second)) differences_.push_back({field, wanted, held->second});
     }
 }
 

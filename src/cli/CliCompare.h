@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "CliRequests.h"
+#include "core/fields/FieldComparison.h"
+
+namespace veltrano::cli {
+
+// `compare` and `apply`: a sensor set against a backup file (or two files against each other)
+// field by field, decoded as the information page shows them; apply writes only the fields that
+// differ, stores once and proves what the sensor then holds.
+class CliCompare {
+public:
+    CliCompare(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    // Without a sensor. The exit status: 0 every field equal, 10 any differs.
+    int compareFiles(const std::string& first, const std::string& second);
+    int compareWithSensor(CliRequests& requests, const std::string& file);
+    int apply(CliRequests& requests, const std::string& file, bool verify);
+
+private:
+    int load(const std::string& path, BackupFile::Values* values, int sensorType = -1);
+    int report(const std::vector<FieldComparison::Row>& rows, const std::string& left, const std::string& right);
+
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace veltrano::cli
