@@ -261,7 +261,8 @@ Options:
                       off and on, woken anew and every field read back and compared
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,
                       extra-byte, slow, vanish, unplug-on-store, forget-write (a store
-                      keeps every field but the last one written), or unplug-after-frames:N
+                      keeps every field but the last one written), ignore-writes (writes
+                      change nothing), or unplug-after-frames:N
                       (the cable comes out after the sensor took in N more set-up frames)
   -h, --help          show this text
   --version           show the program's version

@@ -60,7 +60,7 @@ const char* multiplierText(unsigned flags) {
 
 }  // namespace
 
-FactoryParamsPage::FactoryParamsPage(Prompter& prompter) : prompter_(prompter) {
+FactoryParamsPage::FactoryParamsPage(Prompter& prompter) : FieldSequencePage(prompter) {
     table_ = new QTableWidget(kRows, 3, this);
     setControlId(table_, 1036);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -59,7 +59,6 @@ private:
     void fail(int stringId, char field);
     bool unchanged(int row) const { return value(row) == shownAfterRead_[row]; }
 
-    Prompter& prompter_;
     QTableWidget* table_;
     QPushButton* apply_;
     QLineEdit* editor_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "SensorPage.h"
@@ -7,15 +8,20 @@
 
 namespace veltrano {
 
+class Prompter;
+
 // A page that reads its fields when shown and writes them back with Apply, one field sequence
 // at a time: this class asks for each step on the link; the page decodes what was read, encodes
 // what is written and says how the sequence ended.
 class FieldSequencePage : public SensorPage {
     Q_OBJECT
 public:
+    explicit FieldSequencePage(Prompter& prompter) : prompter_(prompter) {}
     void onCommComplete(int result) override;
 
 protected:
+    // After the store, the fields written are read back (no power cycle, so the page stays
+    // quick) and any the sensor holds otherwise are named before the page says it is done.
     void runFields(FieldSequence sequence);
 
     virtual void fieldRead(char field, const std::string& reply) = 0;
@@ -30,9 +36,19 @@ protected:
 private:
     void perform(const FieldSequence::Step& step);
     void send(const FieldSequence::Step& step);
+    void readBack();
+    void readBackFinished(const FieldSequence::Step& step);
 
+protected:
+    Prompter& prompter_;
+
+private:
     FieldSequence fields_ = FieldSequence::reading(std::string());
     char current_ = 0;  // the field or store command of the request out
+    std::map<char, std::string> written_;  // by the writes under way, for the read-back
+    std::string writtenOrder_;
+    bool readingBack_ = false;
+    std::string notKept_;  // "D: 001019 written, 000819 held; ..."
 };
 
 }  // namespace veltrano

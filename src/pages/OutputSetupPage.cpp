@@ -29,7 +29,7 @@ QString text(int id) { return LanguageManager::instance().string(id); }
 
 }  // namespace
 
-OutputSetupPage::OutputSetupPage(Prompter& prompter) : prompter_(prompter) {
+OutputSetupPage::OutputSetupPage(Prompter& prompter) : FieldSequencePage(prompter) {
     buildControls();
     fillChoices();
     connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this, &OutputSetupPage::fillChoices);

@@ -72,7 +72,6 @@ private:
     QWidget* controlOf(int messageId) const;
     int checkedValue(int firstId, int count) const;
 
-    Prompter& prompter_;
     int mode_ = Reading;
     QComboBox* dataBits_;
     QComboBox* outputCode_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -100,10 +102,15 @@ TEST_F(PageWindow, ApplyWithNothingChangedLeavesEveryStoredFieldAsItWas) {
         ASSERT_TRUE(applyAndWait());
         EXPECT_EQ(status(), "Done") << c.port;
         auto sent = transmitted();
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.back(), std::string("TX: [") + QString::asprintf("%02X", c.store).toStdString() + "][Set][TERM]");
+        // The store, then each field written read back in the order written.
+        auto store = std::find(sent.begin(), sent.end(),
+                               std::string("TX: [") + QString::asprintf("%02X", c.store).toStdString() + "][Set][TERM]");
+        ASSERT_NE(store, sent.end()) << c.port;
+        std::vector<std::string> readBack;
+        for (auto write = sent.begin(); write != store; ++write) readBack.push_back(write->substr(0, 8) + "[Get][TERM]");
+        EXPECT_EQ(std::vector<std::string>(store + 1, sent.end()), readBack) << c.port;
         if (!c.writes.empty()) {
-            EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.end() - 1), c.writes);
+            EXPECT_EQ(std::vector<std::string>(sent.begin(), store), c.writes);
         }
         EXPECT_EQ(sensor->storedFields(), before) << c.port;
         EXPECT_FALSE(outputPage()->applyButton()->isEnabled());
@@ -346,6 +353,32 @@ TEST_F(PageWindow, AFailedConnectLeavesTheSensorsTypeUnknownSoNothingStreams) {
     EXPECT_EQ(sensor->storedField('D'), "000819");
     ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }));
     EXPECT_EQ(app->sensorComm().getSensorType(), 2);
+}
+
+// After the store the fields written are read back: a sensor that keeps other values than
+// were written (here: one that takes writes in but changes nothing) is named field by field.
+TEST_F(PageWindow, ApplyReadsTheWrittenFieldsBackAndNamesThoseTheSensorHoldsOtherwise) {
+    struct Case {
+        SimFault fault;
+        const char* saying;  // "" when nothing is said
+    } cases[] = {
+        {SimFault::None, ""},
+        {SimFault::IgnoreWrites, "(field: written / held): D: 020819 / 000819."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(simFaultName(c.fault));
+        start(1);
+        showOutputPage();
+        selectComboItemByData(outputPage()->outputCodeChoice(), 1);
+        sensor->setFault(c.fault);
+        ASSERT_TRUE(applyAndWait());
+        sensor->setFault(SimFault::None);
+        QStringList told = installation->prompter.shown.filter("holds other values than were written");
+        EXPECT_EQ(told.size(), *c.saying ? 1 : 0) << installation->prompter.shown.join(" | ").toStdString();
+        if (*c.saying) {
+            EXPECT_TRUE(told.first().contains(c.saying)) << told.first().toStdString();
+        }
+    }
 }
 
 }  // namespace veltrano

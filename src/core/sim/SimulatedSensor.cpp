@@ -28,6 +28,7 @@ const std::map<SimFault, const char*> kFaultNames = {
     {SimFault::ExtraByte, "extra-byte"}, {SimFault::SlowAnswer, "slow"},
     {SimFault::Vanish, "vanish"},       {SimFault::UnplugOnStore, "unplug-on-store"},
     {SimFault::UnplugAfterFrames, "unplug-after-frames"}, {SimFault::ForgetWrite, "forget-write"},
+    {SimFault::IgnoreWrites, "ignore-writes"},
 };
 
 long hexPrefix(const std::string& text, size_t from, size_t count) {
@@ -209,7 +210,7 @@ void SimulatedSensor::handleFrame(const std::string& frame, Clock::time_point no
             (*storing_)[lastWritten_] = stored_[lastWritten_];
         lastWritten_ = 0;
         storeDoneAt_ = now + TimeScale::scaledMs(kStoreMs);
-    } else if (id != 'V' && working_.count(id)) {
+    } else if (id != 'V' && working_.count(id) && fault_ != SimFault::IgnoreWrites) {
         working_[id] = data;
         lastWritten_ = id;
     }
@@ -231,7 +232,8 @@ void SimulatedSensor::answer(std::string reply, Clock::time_point now) {
     case SimFault::Vanish: return;
     case SimFault::UnplugOnStore:
     case SimFault::UnplugAfterFrames:
-    case SimFault::ForgetWrite: break;
+    case SimFault::ForgetWrite:
+    case SimFault::IgnoreWrites: break;
     case SimFault::Garbage: reply = "\x15?\x7f\x02\x91=\xfe#\x10!"; break;
     case SimFault::DropByte: reply.erase(0, 1); break;
     case SimFault::ExtraByte: reply.insert(0, "#"); break;

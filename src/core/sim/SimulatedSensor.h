@@ -28,6 +28,7 @@ enum class SimFault {
     UnplugOnStore,  // the cable comes out as a store command is sent: it never arrives, and the port vanishes
     UnplugAfterFrames,  // the cable comes out right after the sensor took in the next N set-up frames (N = answers)
     ForgetWrite,  // a store keeps every field but the last one written before it, which stays as stored
+    IgnoreWrites,  // writes are taken in and answered as usual, but change nothing (a locked sensor)
 };
 
 const char* simFaultName(SimFault fault);
