@@ -658,6 +658,7 @@ void MainFrame::transferParameters(const QString& path, int mode) {
     bool wroteFields = false;
     {
         CommProgressDialog transfer(this, &link_, path, mode, prompter_);
+        transfer.setRtsSwitchesPower(manualPowerMode_ == 0);
         transfer_ = &transfer;
         link_.setHolder(&transfer);
         result = transfer.exec();

@@ -30,7 +30,7 @@ int CliProof::run(int sensorType, const BackupFile::Values& expected) {
         step = proof.advance(result == 1 && !requests_.linkLost() ? 1 : 0, comm.getReply());
     }
     if (!proof.differences().empty())
-        return requests_.fail(kExitNotHeld, "the sensor does not hold what was written: " + ProofSequence::describe(proof.differences()));
+        return requests_.fail(kExitNotHeld, "the sensor does not hold what was written (field: written / held): " + ProofSequence::describe(proof.differences()));
     if (comm.connectCycledPower())
         out_ << "proven: switched off and on, the sensor holds all " << proof.held().size() << " fields as they should be\n";
     else

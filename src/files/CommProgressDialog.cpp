@@ -56,6 +56,9 @@ CommProgressDialog::CommProgressDialog(QWidget* parent, LinkOwnership* link, con
     pause_.setSingleShot(true);
     pause_.setTimerType(Qt::PreciseTimer);
     connect(&pause_, &QTimer::timeout, this, [this] { send(pending_); });
+    proofPause_.setSingleShot(true);
+    proofPause_.setTimerType(Qt::PreciseTimer);
+    connect(&proofPause_, &QTimer::timeout, this, [this] { sendProof(proofPending_); });
 }
 
 CommProgressDialog::~CommProgressDialog() { link_->forget(this); }
@@ -69,6 +72,7 @@ int CommProgressDialog::exec() {
 void CommProgressDialog::finish(int code) {
     finished_ = true;
     pause_.stop();
+    proofPause_.stop();
     setBusyCursor(0);
     QMetaObject::invokeMethod(this, [this, code] { done(code); }, Qt::QueuedConnection);
 }
@@ -88,6 +92,7 @@ void CommProgressDialog::start() {
             finish(Rejected);
             return;
         }
+        restored_ = values;
         sequence_ = TransferSequence(TransferSequence::Mode::Restore, comm_->getSensorType(), std::move(values));
     }
     perform(sequence_.start());
@@ -121,6 +126,10 @@ void CommProgressDialog::send(const TransferSequence::Step& step) {
 }
 
 void CommProgressDialog::finishTransfer() {
+    if (mode_ == Restore) {
+        startProof();
+        return;
+    }
     if (mode_ == Backup) {
         if (int error = BackupFile::write(path_.toStdString(), sequence_.values())) {
             prompter_.message(this, catalogue(FileMessage::of(309, path_.toStdString(), error)));
@@ -141,10 +150,61 @@ void CommProgressDialog::onStepComplete(int result) {
     if (finished_) return;
     // A write completes even when the port has gone; the link's error flag tells.
     int succeeded = result == 1 && comm_->getCommError() == 0 ? 1 : 0;
+    if (proof_) {
+        proofStepComplete(succeeded);
+        return;
+    }
     if (succeeded && mode_ == Restore && !sequence_.storing()) written_ += sent_.field;
     TransferSequence::Step next = sequence_.advance(succeeded, comm_->getReply());
     progress_->setValue(sequence_.fieldsDone());
     perform(next);
+}
+
+// The restore is stored; now it is proven: the sensor switched off and on, woken anew and read
+// back whole, compared with the file. The restore counts as done either way; the user reads
+// what the sensor holds.
+void CommProgressDialog::startProof() {
+    proof_.emplace(comm_->getSensorType(), restored_);
+    note_->setPlainText(LanguageManager::instance().string(534));
+    progress_->setRange(0, stepCount_ * 2 + 1);
+    progress_->setValue(stepCount_);
+    performProof(proof_->start());
+}
+
+void CommProgressDialog::performProof(const ProofSequence::Step& step) {
+    if (step.kind == ProofSequence::Step::Kind::Finished || step.kind == ProofSequence::Step::Kind::Failed) {
+        proofFinished(step);
+        return;
+    }
+    proofPending_ = step;
+    proofPause_.start(static_cast<int>(TimeScale::scaledMs(step.pauseMs).count() / 1000));
+}
+
+void CommProgressDialog::sendProof(const ProofSequence::Step& step) {
+    expected_ = step.kind == ProofSequence::Step::Kind::Connect ? link_->requestConnect(this)
+                                                                 : link_->requestRead(this, static_cast<uint8_t>(step.field));
+}
+
+void CommProgressDialog::proofStepComplete(int succeeded) {
+    ProofSequence::Step next = proof_->advance(succeeded, comm_->getReply());
+    progress_->setValue(stepCount_ + 1 + proofReads_);
+    if (next.kind == ProofSequence::Step::Kind::Read) ++proofReads_;
+    performProof(next);
+}
+
+void CommProgressDialog::proofFinished(const ProofSequence::Step& step) {
+    setBusyCursor(0);
+    CatalogueMessage told;
+    if (step.kind == ProofSequence::Step::Kind::Failed)
+        told = step.field == 0 ? CatalogueMessage(536) : CatalogueMessage(537, {(long long)static_cast<unsigned char>(step.field)});
+    else if (!proof_->differences().empty())
+        told = CatalogueMessage(539, {ProofSequence::describe(proof_->differences())});
+    else if (rtsSwitchesPower_ && comm_->connectCycledPower())
+        told = CatalogueMessage(535, {(long long)proof_->held().size()});
+    else
+        told = CatalogueMessage(538, {(long long)proof_->held().size()});
+    prompter_.message(this, catalogue(told));
+    finish(Accepted);
 }
 
 // A restore that stops early tells which fields it wrote, that none is stored, and what to do;

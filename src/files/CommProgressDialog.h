@@ -5,6 +5,9 @@
 #include <string>
 
 #include "contracts/BaseDialog.h"
+#include <optional>
+
+#include "core/sequences/ProofSequence.h"
 #include "core/sequences/TransferSequence.h"
 #include "pages/LinkParty.h"
 
@@ -41,6 +44,9 @@ public:
     int stepCount() const { return stepCount_; }
     // The fields a restore has written so far, in order ("DAL"); none is stored unless it ended.
     const std::string& fieldsWritten() const { return written_; }
+    // Whether switching RTS switches the sensor's power (not in manual power mode): the proof
+    // after a restore says whether the sensor was really switched off and on.
+    void setRtsSwitchesPower(bool switches) { rtsSwitchesPower_ = switches; }
 
 private:
     void linkRequestComplete(RequestTicket ticket, int result) override;
@@ -49,6 +55,11 @@ private:
     void perform(const TransferSequence::Step& step);
     void send(const TransferSequence::Step& step);
     void finishTransfer();
+    void startProof();
+    void performProof(const ProofSequence::Step& step);
+    void sendProof(const ProofSequence::Step& step);
+    void proofStepComplete(int succeeded);
+    void proofFinished(const ProofSequence::Step& step);
     void stopEarly(const CatalogueMessage& failure);
     void finish(int code);
 
@@ -66,6 +77,12 @@ private:
     TransferSequence::Step pending_;  // the step that waits for its pause
     QTimer pause_;
     std::string written_;
+    BackupFile::Values restored_;  // what the restore wrote: what the proof expects
+    std::optional<ProofSequence> proof_;
+    ProofSequence::Step proofPending_;
+    QTimer proofPause_;
+    int proofReads_ = 0;
+    bool rtsSwitchesPower_ = true;
     QPlainTextEdit* note_;
     QProgressBar* progress_;
     QPushButton* ok_;

@@ -162,6 +162,32 @@ TEST_F(TransferWindow, ARestoreEndsWithTheStoreCommandAndChecksIt) {
         << installation->prompter.shown.last().toStdString();
 }
 
+// After the store the restore is proven: the sensor switched off and on and read back whole.
+// A sensor that forgets the last field written is caught and the field named with both values.
+TEST_F(TransferWindow, ARestoreIsProvenAfterThePowerCycle) {
+    struct Case {
+        SimFault fault;
+        const char* told;
+    } cases[] = {
+        {SimFault::None, "Restored and proven: after it was switched off and on, the sensor holds all 9 fields of the file."},
+        {SimFault::ForgetWrite, "The sensor does not hold what was written (field: written / held): M: 06A90F / 06A90C."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(simFaultName(c.fault));
+        start(2);
+        std::ofstream(file("good.dat").toStdString(), std::ios::binary)
+            << BackupFile::format({{'D', "000A18"}, {'A', "00000005"}, {'L', "R21000"}, {'U', "283000"}, {'S', "046C00"},
+                                   {'P', "0000B410"}, {'Z', "06A932"}, {'N', "0007D0"}, {'M', "06A90F"}});
+        sensor->setFault(c.fault);
+        installation->prompter.files = {file("good.dat")};
+        runCommand(ID_RESTORE_PARAMS);
+        ASSERT_TRUE(waitForStatus("Done"));
+        sensor->setFault(SimFault::None);
+        EXPECT_TRUE(installation->prompter.shown.filter(c.told).size() == 1) << installation->prompter.shown.join(" | ").toStdString();
+        EXPECT_EQ(sensor->storedField('M'), c.fault == SimFault::None ? "06A90F" : "06A90C");
+    }
+}
+
 // Wherever the cable comes out, the sensor keeps its stored values and the message names the
 // fields that reached it. The cable goes right after the sensor took in the write of frame N.
 TEST_F(TransferWindow, ARestoreCutAnywhereNamesWhatReachedTheSensorAndStoresNothing) {

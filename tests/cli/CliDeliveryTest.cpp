@@ -320,8 +320,8 @@ TEST(CliSettings, TheProofCatchesASensorThatForgetsAWrite) {
         int status;
         const char* saying;  // on standard error
     } cases[] = {
-        {{"set", "code=gray"}, kExitNotHeld, "does not hold what was written: D: 020819 written, 000819 held"},
-        {{"restore", file}, kExitNotHeld, "does not hold what was written: O: 0004B0 written, 0003E8 held"},
+        {{"set", "code=gray"}, kExitNotHeld, "does not hold what was written (field: written / held): D: 020819 / 000819"},
+        {{"restore", file}, kExitNotHeld, "does not hold what was written (field: written / held): O: 0004B0 / 0003E8"},
         {{"--no-verify", "set", "code=gray"}, kExitOk, ""},
     };
     for (const Case& c : cases) {
@@ -399,7 +399,7 @@ TEST(CliCompare, ApplyMakesTheSensorHoldTheFileAndProvesIt) {
         std::map<char, std::string> expected = SensorFactoryValues::forType(c.type);
         for (const auto& [field, value] : c.changes) expected[field] = value;
         if (c.status == kExitOk) EXPECT_EQ(run.stored, expected);
-        else EXPECT_NE(run.err.find("O: 000001 written, 0003E8 held"), std::string::npos) << run.err;
+        else EXPECT_NE(run.err.find("O: 000001 / 0003E8"), std::string::npos) << run.err;
     }
     // Checked as a restore checks it: a file without N writes nothing.
     BackupFile::Values lacking = factoryBackup(2);

@@ -45,8 +45,8 @@ std::string ProofSequence::describe(const std::vector<Difference>& differences) 
     std::string text;
     for (const Difference& difference : differences) {
         if (!text.empty()) text += "; ";
-        text += std::string(1, difference.field) + ": " + (difference.expected.empty() ? "(none)" : difference.expected) +
-                " written, " + difference.held + " held";
+        text += std::string(1, difference.field) + ": " + (difference.expected.empty() ? "-" : difference.expected) + " / " +
+                difference.held;
     }
     return text;
 }

@@ -39,7 +39,7 @@ public:
     const std::vector<Difference>& differences() const { return differences_; }
     // What the sensor was read to hold.
     const BackupFile::Values& held() const { return reads_.values(); }
-    // "D: 001019 written, 000819 held; A: ..." for a message.
+    // "D: 001019 / 000819; A: ..." (written / held) for a message in any language.
     static std::string describe(const std::vector<Difference>& differences);
 
     // The wait after a store before the sensor is switched off: its values are kept by then.
