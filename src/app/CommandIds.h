@@ -22,6 +22,7 @@ enum CommandId {
     ID_ABOUT = 1054,
     ID_EXIT = 1055,
     ID_OPEN_LOG_FOLDER = 1056,
+    ID_COMPARE_FILE = 1057,
 };
 
 // Control ids of the main window.

@@ -31,6 +31,7 @@
 #include "core/text/TextFormat.h"
 #include "pages/MainWindowMessages.h"
 #include "files/CommProgressDialog.h"
+#include "files/CompareDialog.h"
 #include "pages/CommLogPage.h"
 #include "pages/FactoryParamsPage.h"
 #include "pages/ManualCommDialog.h"
@@ -629,6 +630,7 @@ void MainFrame::onCommand(int commandId) {
     case ID_EXIT: postClose(); break;
     case ID_BACKUP_PARAMS: chooseTransferFile(CommProgressDialog::Backup); break;
     case ID_RESTORE_PARAMS: chooseTransferFile(CommProgressDialog::Restore); break;
+    case ID_COMPARE_FILE: chooseCompareFile(); break;
     case ID_MANUAL_COMM: queueTask(true, [this] { manualCommunications(); }); break;
     case ID_VEXAL_INTERFACE: VexalDialog::showInstance(1, this, vexalOpener_, vexalHost_); break;
     default: break;
@@ -675,6 +677,42 @@ void MainFrame::transferParameters(const QString& path, int mode) {
         }
         giveBackPage();
         if (saved) onSetStatus(StatusText(CatalogueMessage(408, {QDir::toNativeSeparators(path).toStdString()})));
+        finishTask();
+    });
+}
+
+void MainFrame::chooseCompareFile() {
+    auto path = prompter_.chooseFile(this, Prompter::FileAction::Open, text(212), QStringLiteral("dat"));
+    if (!path) return;
+    if (int error = BackupFile::checkReadable(path->toStdString())) {
+        prompter_.message(this, LanguageManager::instance().format(FileMessage::of(192, path->toStdString(), error)));
+        return;
+    }
+    queueTask(true, [this, path = *path] { compareWithFile(path); });
+}
+
+// Fields written from the comparison, proven or not, restart the sensor as a restore does.
+void MainFrame::compareWithFile(const QString& path) {
+    taskBusy_ = false;  // the dialog shows the busy state of its own reads and writes
+    updateBusy();
+    bool wroteFields = false;
+    {
+        CompareDialog compare(this, &link_, path, prompter_);
+        compare.setRtsSwitchesPower(manualPowerMode_ == 0);
+        link_.setHolder(&compare);
+        compare.exec();
+        wroteFields = !compare.fieldsWritten().empty();
+    }
+    link_.setHolder(this);
+    taskBusy_ = true;
+    updateBusy();
+    link_.whenIdle(this, [this, wroteFields] {
+        if (wroteFields) {
+            finishTask();
+            queueTask(true, [this] { establish(); }, true);
+            return;
+        }
+        giveBackPage();
         finishTask();
     });
 }

@@ -146,6 +146,8 @@ private:
     void showKeptPage();
     void chooseTransferFile(int mode);
     void transferParameters(const QString& path, int mode);
+    void chooseCompareFile();
+    void compareWithFile(const QString& path);
     void manualCommunications();
     void showHelp();
     void showAbout();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTreeView>
 #include <fstream>
 #include <regex>
@@ -20,6 +21,7 @@
 #include "app/CommandIds.h"
 #include "core/files/BackupFile.h"
 #include "files/CommProgressDialog.h"
+#include "files/CompareDialog.h"
 #include "pages/CommLogModel.h"
 #include "pages/CommLogPage.h"
 #include "pages/ManualCommDialog.h"
@@ -186,6 +188,47 @@ TEST_F(TransferWindow, ARestoreIsProvenAfterThePowerCycle) {
         EXPECT_TRUE(installation->prompter.shown.filter(c.told).size() == 1) << installation->prompter.shown.join(" | ").toStdString();
         EXPECT_EQ(sensor->storedField('M'), c.fault == SimFault::None ? "06A90F" : "06A90C");
     }
+}
+
+// Sensor -> Compare with File: the differing rows marked, saved as HTML, and written: only the
+// differing fields, then the proof; the sensor then holds the file.
+TEST_F(TransferWindow, CompareShowsTheDifferingFieldsAndWritesOnlyThose) {  // type 1: stored with E
+    start(2);
+    auto factory = sensor->storedFields();
+    BackupFile::Values values;
+    for (const auto& [field, value] : factory)
+        if (field != 'F' && field != 'V') values[static_cast<unsigned char>(field)] = value;
+    values['D'] = "020A18";
+    values['N'] = "0007D1";
+    std::ofstream(file("other.dat").toStdString(), std::ios::binary) << BackupFile::format(values);
+    installation->prompter.files = {file("other.dat"), file("compare.html")};
+    QStringList marked;
+    bool proven = false;
+    test::whenDialogShows<CompareDialog>([&](CompareDialog* compare) {
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return compare->idle(); }));
+        for (int row = 0; row < compare->table()->rowCount(); ++row)
+            if (compare->table()->item(row, 0)->font().bold()) marked << compare->table()->item(row, 0)->text();
+        compare->saveReport();
+        app->sensorComm().getLog()->clear();
+        compare->writeDifferingFields();
+        proven = AppInstallation::waitFor([&] { return compare->idle(); }, 10000);
+        compare->reject();
+    });
+    runCommand(ID_COMPARE_FILE);
+    EXPECT_EQ(marked, (QStringList{"D", "N"}));
+    std::string html = contentOf(file("compare.html"));
+    EXPECT_NE(html.find("<tr class=\"differs\"><td>D</td>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<tr class=\"differs\"><td>A</td>"), std::string::npos);
+    ASSERT_TRUE(proven);
+    EXPECT_TRUE(installation->prompter.shown.filter("Written, stored and proven").size() == 1)
+        << installation->prompter.shown.join(" | ").toStdString();
+    auto expected = factory;
+    expected['D'] = "020A18";
+    expected['N'] = "0007D1";
+    EXPECT_EQ(sensor->storedFields(), expected);
+    std::vector<std::string> sets;
+    for (const auto& line : written()) sets.push_back(line.substr(0, 14));
+    EXPECT_EQ(sets, (std::vector<std::string>{"TX: [44][Set][", "TX: [4E][Set][", "TX: [45][Set]["}));
 }
 
 // Wherever the cable comes out, the sensor keeps its stored values and the message names the

@@ -81,6 +81,50 @@ std::vector<FieldComparison::Row> FieldComparison::compare(int sensorType, const
     return rows;
 }
 
+namespace {
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string cell(const std::string& decoded, const std::string& raw) {
+    return "<td>" + escaped(decoded) + (raw.empty() ? "" : " <code>[" + escaped(raw) + "]</code>") + "</td>";
+}
+}  // namespace
+
+std::string FieldComparison::html(const std::vector<Row>& rows, const std::string& title, const std::string& leftLabel,
+                                  const std::string& rightLabel, const Text& text) {
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escaped(title) +
+                       "</title>\n<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:3px 6px;"
+                       "text-align:left}tr.differs{background:#fde2c8;font-weight:bold}</style></head><body>\n<h1>" +
+                       escaped(title) + "</h1>\n<table>\n<tr><th>" + escaped(text(kFieldHeader)) + "</th><th>" +
+                       escaped(text(kNameHeader)) + "</th><th>" + escaped(leftLabel) + "</th><th>" + escaped(rightLabel) +
+                       "</th></tr>\n";
+    for (const Row& row : rows)
+        page += std::string("<tr") + (row.differs ? " class=\"differs\"" : "") + "><td>" + std::string(1, row.field) +
+                "</td><td>" + escaped(row.name) + "</td>" + cell(row.left, row.leftRaw) + cell(row.right, row.rightRaw) +
+                "</tr>\n";
+    std::string differing = differingFields(rows);
+    page += "</table>\n<p>" + escaped(text(differing.empty() ? kAllEqualText : kDifferText)) +
+            (differing.empty() ? "" : " " + escaped(listed(differing))) + "</p>\n</body></html>\n";
+    return page;
+}
+
+std::string FieldComparison::listed(const std::string& fields) {
+    std::string list;
+    for (char field : fields) list += (list.empty() ? "" : ", ") + std::string(1, field);
+    return list;
+}
+
 std::string FieldComparison::differingFields(const std::vector<Row>& rows) {
     std::string fields;
     for (const Row& row : rows)

@@ -40,7 +40,18 @@ public:
     // The field's name as the information page labels it.
     static std::string name(char field, const Text& text);
 
-    static constexpr int kMissingText = 531;  // "not present"
+    // The rows as an HTML document: a title, a table with the differing rows marked, and a
+    // line saying how many differ. Every text is escaped.
+    static std::string html(const std::vector<Row>& rows, const std::string& title, const std::string& leftLabel,
+                            const std::string& rightLabel, const Text& text);
+
+    static std::string listed(const std::string& fields);
+
+    static constexpr int kMissingText = 531;   // "not present"
+    static constexpr int kFieldHeader = 540;   // "Field"
+    static constexpr int kNameHeader = 541;    // "Name"
+    static constexpr int kAllEqualText = 542;  // "Every field is equal."
+    static constexpr int kDifferText = 543;    // "Fields that differ:"
 };
 
 }  // namespace veltrano
