@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/text/TextFormat.h"
 
 namespace veltrano::test {
 
@@ -39,7 +38,7 @@ std::vector<Edit> editScript(const std::vector<std::string>& a, const std::vecto
 // "start,count" as diff writes it: a range of one line is its number alone, an empty one the line before it.
 std::string range(size_t start, size_t count) {
     if (count == 1) return std::to_string(start + 1);
-    return TextFormat::printf("%zu,%zu", count ? start + 1 : start, count);
+    return std::to_string(count ? start + 1 : start) + "," + std::to_string(count);
 }
 
 }  // namespace
