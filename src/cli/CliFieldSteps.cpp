@@ -1,6 +1,7 @@
 #include "CliFieldSteps.h"
 
 #include "ExitCode.h"
+#include "core/fields/FieldCatalogue.h"
 #include "core/sequences/FieldSequence.h"
 #include "core/sequences/TransferSequence.h"
 #include "core/text/StringCatalogue.h"
@@ -42,8 +43,10 @@ int CliFieldSteps::writeAndStore(const std::string& fields, const std::function<
     for (FieldSequence::Step step = writes.start();;) {
         if (step.kind == Kind::Finished) return kExitOk;
         if (step.kind == Kind::Failed) {
+            // The store itself may have been cut short after the sensor took it in: unknown, not "nothing".
+            if (step.field == FieldCatalogue::storeCommand(comm.getSensorType())) return requests_.fail(kExitLinkFailed, englishText(362));
             std::string what = TextFormat::format(englishText(170), {static_cast<long long>(step.field)});
-            return requests_.fail(kExitLinkFailed, writes.storing() ? englishText(361) : what + " Nothing was stored.");
+            return requests_.fail(kExitLinkFailed, what + " Nothing was stored.");
         }
         if (!requests_.pause(step.pauseMs)) return requests_.interrupted(kWriteStopped);
         bool store = step.kind == Kind::Store;

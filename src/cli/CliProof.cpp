@@ -15,7 +15,9 @@ int CliProof::run(int sensorType, const BackupFile::Values& expected) {
     ProofSequence proof(sensorType, expected);
     for (ProofSequence::Step step = proof.start();;) {
         if (step.kind == Kind::Failed) {
-            if (requests_.linkLost()) return requests_.fail(kExitLinkFailed, "the port failed during the proof of what the sensor stored");
+            if (requests_.linkLost())
+                return requests_.fail(kExitLinkFailed, "the port failed during the proof: the values were stored, but it is "
+                                                       "not proven that the sensor holds them; check the cable, then compare it");
             if (step.field == 0)
                 return requests_.fail(kExitSilent, "the sensor did not answer after it was switched off and on, so what it "
                                                    "stored could not be proven; check its power and cable, then read it back");

@@ -195,7 +195,8 @@ void CompareDialog::runWrite(const FieldSequence::Step& step) {
     switch (step.kind) {
     case Kind::Failed: {
         CatalogueMessage told(170, {(long long)static_cast<unsigned char>(step.field)});
-        prompter_.message(this, catalogue(writes_->storing() ? CatalogueMessage(361) : told.add(322, {FieldCatalogue::listed(written_)})));
+        bool store = step.field == FieldCatalogue::storeCommand(comm_->getSensorType());
+        prompter_.message(this, catalogue(store ? CatalogueMessage(362) : told.add(322, {FieldCatalogue::listed(written_)})));
         writes_.reset();
         readSensor();
         return;

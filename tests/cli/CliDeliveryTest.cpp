@@ -450,3 +450,22 @@ TEST(CliCompare, NamesEveryFieldThatDiffersAndOnlyThose) {
 }
 
 }  // namespace veltrano::cli
+
+namespace veltrano::cli {
+
+// The cable comes out after each set-up frame of a set in turn (reads, the write, the store, the
+// proof): a run that ends with 0 has the sensor holding the change, and a run whose change the
+// sensor did not keep never ends with 0.
+TEST(CliSettings, ASetCutAnywhereNeverReportsWhatTheSensorDoesNotHold) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    for (int frames = 1; frames <= 30; ++frames) {
+        StoredRun run = runAndLookAtTheSensor({"--port", "sim:2", "--sim-fault", unplugAfter(frames), "set", "code=gray"});
+        SCOPED_TRACE("cable out after frame " + std::to_string(frames) + ": " + run.err);
+        bool kept = run.stored['D'] == "020819";
+        EXPECT_TRUE(run.status != kExitOk || kept);
+        EXPECT_TRUE(kept || run.status != kExitOk);
+        EXPECT_TRUE(run.status == kExitOk || run.status == kExitLinkFailed) << run.status;
+    }
+}
+
+}  // namespace veltrano::cli
