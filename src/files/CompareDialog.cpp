@@ -33,7 +33,11 @@ CompareDialog::CompareDialog(QWidget* parent, LinkOwnership* link, const QString
     table_ = new QTableWidget(0, 4, this);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The two sides share the width; the configuration word's parts go one to a line.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    table_->setWordWrap(true);
     save_ = new QPushButton(this);
     write_ = new QPushButton(this);
     close_ = new QPushButton(this);
@@ -144,7 +148,8 @@ void CompareDialog::showRows() {
     for (int index = 0; index < static_cast<int>(rows_.size()); ++index) {
         const auto& row = rows_[static_cast<size_t>(index)];
         auto withRaw = [](const std::string& decoded, const std::string& raw) {
-            return QString::fromStdString(raw.empty() ? decoded : decoded + "  [" + raw + "]");
+            QString shown = QString::fromStdString(raw.empty() ? decoded : decoded + "  [" + raw + "]");
+            return shown.replace(QStringLiteral("; "), QStringLiteral("\n"));
         };
         const QString cells[] = {QString(QChar(row.field)), QString::fromStdString(row.name), withRaw(row.left, row.leftRaw),
                                  withRaw(row.right, row.rightRaw)};
@@ -159,7 +164,7 @@ void CompareDialog::showRows() {
             table_->setItem(index, column, item);
         }
     }
-    table_->resizeColumnsToContents();
+    table_->resizeRowsToContents();
     std::string differing = FieldComparison::differingFields(rows_);
     note_->setText(differing.empty() ? text(542)
                                      : text(543) + " " + QString::fromStdString(FieldComparison::listed(differing)));
