@@ -10,6 +10,11 @@
 namespace veltrano::cli {
 
 int CliMonitor::run(long rate, long samples) {
+    if (!csvPath_.empty()) {
+        csv_.open(csvPath_, std::ios::binary | std::ios::trunc);
+        if (!csv_) return requests_.fail(kExitFile, "the CSV file " + csvPath_ + " cannot be written; nothing was sent to the sensor");
+        csv_ << "seconds,position_mm,raw,flags\n";
+    }
     int status = startStream();
     if (status == kExitOk && stream_.phase() == StreamSequence::Phase::Streaming) status = takeSamples(rate, samples);
     // An unread word was never changed; a port that has gone cannot take the word back.
@@ -74,27 +79,55 @@ int CliMonitor::startFailed(const StreamSequence::Step& step) {
 int CliMonitor::takeSamples(long rate, long samples) {
     if (requests_.stopped()) return kExitOk;
     auto period = std::chrono::microseconds(1000000 / rate);
+    statistics_ = PositionStatistics(1.0 / static_cast<double>(rate));
     auto giveUp = TimeScale::scaledMs(kGiveUpMs);
-    auto lastValid = Clock::now();
-    auto next = Clock::now();
-    for (long taken = 0; samples < 0 || taken < samples;) {
+    auto start = Clock::now();
+    auto lastValid = start;
+    auto next = start;
+    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration_));
+    int status = kExitOk;
+    for (long taken = 0; (samples < 0 || taken < samples) && (duration_ <= 0 || Clock::now() < end);) {
         auto result = requests_.await(comm_.requestPosition());
-        if (requests_.stopped()) return kExitOk;  // a signal is how a monitor without a count ends
-        if (requests_.linkLost()) return kExitLinkFailed;
+        if (requests_.stopped()) break;  // a signal is how a monitor without a count ends
+        if (requests_.linkLost()) {
+            status = kExitLinkFailed;
+            break;
+        }
         auto now = Clock::now();
+        double seconds = std::chrono::duration<double>(now - start).count();
+        record(seconds, result == 1);
         if (result == 1) {
             out_ << TextFormat::printf("%.3f mm", comm_.getPosition()) << std::endl;
             ++taken;
             lastValid = now;
         } else if (now - lastValid >= giveUp) {
-            return requests_.fail(kExitReadFailed, TextFormat::printf("no valid position sample for %ld s: the sensor does not stream "
-                                                                      "(a pseudo-terminal or a cable without RTS cannot restart it)",
-                                                                      kGiveUpMs / 1000));
+            status = requests_.fail(kExitReadFailed, TextFormat::printf("no valid position sample for %ld s: the sensor does not stream "
+                                                                        "(a pseudo-terminal or a cable without RTS cannot restart it)",
+                                                                        kGiveUpMs / 1000));
+            break;
         }
         next = nextSampleTime(next, now, period);
-        if (!requests_.pauseUntil(next)) return kExitOk;
+        if (!requests_.pauseUntil(next)) break;
     }
-    return kExitOk;
+    printSummary();
+    return status;
+}
+
+void CliMonitor::record(double seconds, bool valid) {
+    if (valid) statistics_.addValid(seconds, comm_.getPosition());
+    else statistics_.addInvalid(seconds);
+    if (!csv_.is_open()) return;
+    if (valid) csv_ << TextFormat::printf("%.6f,%.3f,%08X,\n", seconds, comm_.getPosition(), static_cast<unsigned>(comm_.getPositionWord()));
+    else csv_ << TextFormat::printf("%.6f,,,invalid\n", seconds);
+    csv_.flush();  // a run that is killed keeps what it recorded
+}
+
+void CliMonitor::printSummary() const {
+    const PositionStatistics& s = statistics_;
+    out_ << TextFormat::printf("samples %ld, rate %.2f Hz, gaps %ld, invalid %ld\n", s.samples(), s.rateHz(), s.gaps(), s.invalid());
+    if (s.samples() > 0)
+        out_ << TextFormat::printf("position min %.3f mm, max %.3f mm, mean %.4f mm, standard deviation %.4f mm\n", s.minimum(),
+                                   s.maximum(), s.mean(), s.standardDeviation());
 }
 
 CliMonitor::Clock::time_point CliMonitor::nextSampleTime(Clock::time_point due, Clock::time_point now, Clock::duration period) {

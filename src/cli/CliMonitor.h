@@ -1,12 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "CliRequests.h"
 #include "core/sequences/HeldPutBackWords.h"
 #include "core/sequences/StreamSequence.h"
+#include "core/stats/PositionStatistics.h"
 
 namespace veltrano::cli {
 
@@ -18,8 +21,12 @@ class CliMonitor {
 public:
     CliMonitor(CliRequests& requests, std::ostream& out)
         : requests_(requests), comm_(requests.comm()), out_(out), stream_(putBacks_) {}
-    // `samples` < 0 samples until a signal. The exit status.
+    // `samples` < 0 samples until a signal (or the duration). The exit status.
     int run(long rate, long samples);
+    // Each sample also into a CSV file; checked before the sensor is touched.
+    void recordTo(const std::string& csvPath) { csvPath_ = csvPath; }
+    // Samples for this many seconds of the clock (not shortened in tests); 0: no limit.
+    void sampleFor(double seconds) { duration_ = seconds; }
 
     static constexpr long kGiveUpMs = 5000;
 
@@ -34,6 +41,8 @@ private:
     std::optional<int> perform(const StreamSequence::Step& step, CliRequests::Wait readWait);
     int startFailed(const StreamSequence::Step& step);
     int takeSamples(long rate, long samples);
+    void record(double seconds, bool valid);
+    void printSummary() const;
     int restoreSetUpMode();
     static std::string handBackText(int configWord);
     int handBackHint(int status, const std::string& why, int configWord);
@@ -43,6 +52,10 @@ private:
     std::ostream& out_;
     HeldPutBackWords putBacks_;  // the run's own: the word read before the flag went out
     StreamSequence stream_;
+    std::string csvPath_;
+    std::ofstream csv_;
+    double duration_ = 0;
+    PositionStatistics statistics_;
 };
 
 }  // namespace veltrano::cli

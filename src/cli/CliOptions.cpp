@@ -6,6 +6,7 @@
 
 #include "core/fields/OutputSettingNames.h"
 #include "core/text/ByteText.h"
+#include "core/text/NumberText.h"
 
 namespace veltrano::cli {
 
@@ -62,6 +63,8 @@ bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i
     else if (arg == "--log") return takeValue(args, i, &options.logFile, error);
     else if (arg == "--sim-fault") return takeValue(args, i, &options.simFault, error);
     else if (arg == "--type") return takeType(args, i, options, error);
+    else if (arg == "--csv") return takeValue(args, i, &options.monitorCsv, error);
+    else if (arg == "--duration") return takeDuration(args, i, options, error);
     else {
         *error = "unknown option: " + arg;
         return false;
@@ -77,6 +80,18 @@ bool CliOptionParser::takeType(const std::vector<std::string>& args, size_t& i, 
         return false;
     }
     options.sensorType = type[0] - '0';
+    return true;
+}
+
+bool CliOptionParser::takeDuration(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error) {
+    std::string text;
+    if (!takeValue(args, i, &text, error)) return false;
+    auto seconds = NumberText::parseDecimal(text);
+    if (!seconds || !(*seconds > 0) || *seconds > 1e7 || text.find(',') != std::string::npos) {
+        *error = "--duration takes the seconds to sample, for example --duration 60 or 2.5, not \"" + text + "\"";
+        return false;
+    }
+    options.monitorDuration = *seconds;
     return true;
 }
 
@@ -191,6 +206,11 @@ std::optional<CliOptions> CliOptionParser::parse(const std::vector<std::string>&
         *error = "--type is for --no-connect: otherwise the sensor's version tells its type";
         return std::nullopt;
     }
+    bool monitors = std::any_of(options.steps.begin(), options.steps.end(), [](const CliStep& s) { return s.kind == CliStep::Kind::Monitor; });
+    if ((!options.monitorCsv.empty() || options.monitorDuration > 0) && !monitors) {
+        *error = "--csv and --duration are for monitor";
+        return std::nullopt;
+    }
     if (options.logTimes && options.logFile.empty()) {
         *error = "--log-times needs --log FILE";
         return std::nullopt;
@@ -223,7 +243,9 @@ Commands:
   monitor [RATE] [N]  switch the sensor to its position stream and print the magnet position
                       in mm RATE times a second (default 3) until Ctrl-C, or N samples; the
                       sensor is then put back into set-up mode with its configuration word.
-                      Without a valid sample for 5 s it gives up (status 6)
+                      Without a valid sample for 5 s it gives up (status 6). At the end a
+                      summary: samples, rate, gaps (missed samples), invalid words, and the
+                      position's minimum, maximum, mean and standard deviation (n - 1)
   backup FILE         save every parameter of the sensor to FILE (an existing FILE is replaced
                       only when the backup is complete)
   restore FILE        write every parameter of FILE into the sensor, then command E; the whole
@@ -257,6 +279,9 @@ Options:
                       sensor's version is read to learn its type, unless --type gives it.
                       Without a type, info, store, monitor, backup and restore refuse
   --type TYPE         with --no-connect: the sensor's type (0, 1 or 2)
+  --csv FILE          monitor: also write each sample to FILE: seconds since the start,
+                      position in mm, raw word, flags ("invalid" for a word that was not)
+  --duration S        monitor: sample for S seconds (and at most N samples, if given)
   --no-verify         after restore, apply and set, skip the proof: by default the sensor is switched
                       off and on, woken anew and every field read back and compared
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,

@@ -24,6 +24,8 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     bool logTimes = false;  // each log line with its date and time in front
+    std::string monitorCsv;       // monitor: each sample also into this CSV file
+    double monitorDuration = 0;   // monitor: seconds to sample; 0 until the count or a signal
     bool verify = true;     // a restore or set is proven: power cycle, wake-up, every field read back
     std::vector<CliStep> steps;
 };
@@ -39,6 +41,7 @@ public:
 
 private:
     static bool takeOption(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
+    static bool takeDuration(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
     static bool takeType(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
     static bool checkStep(const CliStep& step, const std::string& command, std::string* error);
 };

@@ -382,7 +382,10 @@ int CliSession::transferFailed(const TransferSequence& sequence, char field) {
 int CliSession::monitor(const std::vector<std::string>& arguments) {
     long rate = arguments.size() > 0 ? std::min(100L, std::stol(arguments[0])) : 3;
     long samples = arguments.size() > 1 ? std::stol(arguments[1]) : -1;
-    return CliMonitor(*requests_, out_).run(rate, samples);
+    CliMonitor monitor(*requests_, out_);
+    if (!options_.monitorCsv.empty()) monitor.recordTo(options_.monitorCsv);
+    monitor.sampleFor(options_.monitorDuration);
+    return monitor.run(rate, samples);
 }
 
 int CliSession::saveLog() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -191,6 +194,10 @@ TEST(CliSession, MonitorPrintsPositionsAndPutsTheSensorBack) {
     int positions = 0;
     while (std::getline(lines, line) && line.size() > 3 && line.substr(line.size() - 3) == " mm") ++positions;
     EXPECT_EQ(positions, 3);
+    EXPECT_EQ(line.substr(0, 11), "samples 3, ");
+    std::getline(lines, line);
+    EXPECT_EQ(line.substr(0, 13), "position min ");
+    std::getline(lines, line);
     EXPECT_EQ(line, "D 000819");  // the word as it was: set-up mode again
     std::string error;
     EXPECT_FALSE(CliOptionParser::parse({"monitor", "0"}, &error));
@@ -207,6 +214,42 @@ std::string contentOf(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 }  // namespace
+
+// The summary is the statistics of the samples recorded: worked out here again from the CSV file.
+TEST(CliSession, MonitorRecordsEverySampleAndSumsThemUpExactly) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string csv = settings.path() + ".csv";
+    CliRun run = runCli({"--port", "sim:2", "monitor", "50", "12", "--csv", csv});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    std::istringstream rows(contentOf(csv));
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "seconds,position_mm,raw,flags");
+    std::vector<double> positions;
+    double lastSecond = -1;
+    while (std::getline(rows, row)) {
+        std::istringstream cells(row);
+        std::string seconds, millimetres, raw;
+        std::getline(cells, seconds, ',');
+        std::getline(cells, millimetres, ',');
+        std::getline(cells, raw, ',');
+        EXPECT_GT(std::stod(seconds), lastSecond) << row;
+        lastSecond = std::stod(seconds);
+        EXPECT_EQ(raw.size(), 8u) << row;
+        positions.push_back(std::stod(millimetres));
+    }
+    ASSERT_EQ(positions.size(), 12u);
+    double mean = 0, squares = 0;
+    for (double p : positions) mean += p / 12;
+    for (double p : positions) squares += (p - mean) * (p - mean);
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "position min %.3f mm, max %.3f mm, mean %.4f mm, standard deviation %.4f mm",
+                  *std::min_element(positions.begin(), positions.end()), *std::max_element(positions.begin(), positions.end()),
+                  mean, std::sqrt(squares / 11));
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out << "\nexpected: " << expected;
+    EXPECT_NE(run.out.find("samples 12, "), std::string::npos) << run.out;
+    std::remove(csv.c_str());
+}
 
 // The second sensor must hold what was written into the first: the factory values with the
 // changes, as its own stored fields show, not as the backup file reads.

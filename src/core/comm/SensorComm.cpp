@@ -486,7 +486,8 @@ int SensorComm::readPosition() {
     if (sample.size() != kSampleLength || sample[8] != kCR) return 0;
     std::string digits(sample.begin(), sample.begin() + 8);
     if (!isHexText(digits)) return 0;  // a garbled sample is no position
-    int32_t value = static_cast<int32_t>(hexToValue(digits));
+    positionWord_ = hexToValue(digits);
+    int32_t value = static_cast<int32_t>(positionWord_.load());
     int bits = bitCount_;
     for (int shift = 0; bits < 32 && shift < 32 - bits; ++shift) value >>= 1;  // keeps the sign
     position_ = value * positionScale_.load();

@@ -83,6 +83,8 @@ public:
     int getSensorType() const { return sensorType_; }
     std::string getVersion() const { return version_; }
     double getPosition() const { return position_; }
+    // The last valid sample's word as it came, eight hex digits.
+    uint32_t getPositionWord() const { return positionWord_; }
     // When the last valid position sample arrived (steady clock), for latency figures.
     std::chrono::steady_clock::time_point getPositionTime() const { return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(positionTime_.load())); }
     int getPortNumber() const { return portNumber_; }
@@ -163,6 +165,7 @@ private:
     std::string reply_;
     std::string version_;
     std::atomic<double> position_{0.0};
+    std::atomic<uint32_t> positionWord_{0};
     std::atomic<std::chrono::steady_clock::duration::rep> positionTime_{0};
     std::atomic<int> commError_{0};
     std::atomic<bool> connectCycledPower_{false};
