@@ -267,6 +267,11 @@ Commands:
   raw BYTES           send bytes given as comma-separated hex (e.g. 56,41,0D) and print the
                       bytes that come back until the sensor falls silent
 
+  password            on its own, without a sensor: asks twice for a new expert password
+                      (without echo from a terminal; from a pipe, two lines) and prints the
+                      line "UnlockPassword=..." that keeps it in the installation's settings
+                      (/etc/veltrano/veltrano.ini), as a salted key derived from it
+
 Options:
   --port PORT         COM number (3 or COM3), device path (/dev/ttyUSB0), or sim[:TYPE]
                       for the built-in simulated sensor of type 0, 1 or 2 (default: 1)
@@ -307,7 +312,8 @@ Exit status:
   or a write or the store command did not go out), 8 a file cannot be read or written,
   9 the restore file was refused (nothing was written to the sensor), 10 compare found a
   field that differs, 11 the sensor does
-  not hold what was written (each field named with both values), 128 + N ended by
+  not hold what was written (each field named with both values), 12 password: the two
+  entries differ, or it is empty or not printable ASCII, 128 + N ended by
   signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP; a command that changed the sensor puts it
   back first; monitor as the last command ends with 0). A second signal ends the program
   at once and says what was left undone.

@@ -15,6 +15,7 @@ enum ExitCode {
     kExitBadRestoreFile = 9,  // the restore file is no backup, or lacks or garbles fields of this sensor: nothing written
     kExitDiffers = 10,        // compare: a field differs
     kExitNotHeld = 11,        // the proof: after a power cycle the sensor does not hold what was written
+    kExitPasswordRefused = 12,  // password: typed differently twice, empty, not ASCII, or not given twice
     kExitSignalBase = 128,    // ended by a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM), as shells report it
 };
 

@@ -4,8 +4,10 @@
 #include <iostream>
 
 #include "CliOptions.h"
+#include "CliPassword.h"
 #include "CliSession.h"
 #include "CliSignals.h"
+#include "CliTerminal.h"
 #include "ExitCode.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/ProgramVersion.h"
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
     using namespace veltrano::cli;
     veltrano::TimeScale::loadFromEnvironment();
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Needs no sensor and no port: an administrator's tool for the settings.
+    if (arguments.size() == 1 && arguments[0] == "password")
+        return CliPassword(std::cin, std::cout, std::cerr, CliTerminal::inputIsTerminal()).run();
     std::string error;
     auto options = CliOptionParser::parse(arguments, &error);
     if (!options) {
