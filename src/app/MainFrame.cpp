@@ -21,6 +21,7 @@
 #include "Profile.h"
 #include "contracts/Prompter.h"
 #include "StatusBarLed.h"
+#include "UserPorts.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/CommLogFile.h"
 #include "core/comm/SensorComm.h"
@@ -480,6 +481,7 @@ void MainFrame::selectPort() {
     int current = sensorComm_->getPortNumber();
     std::optional<int> chosen = prompter_.choosePort(this, current);
     if (!chosen || *chosen == current) return;
+    if (vexalOpener_) UserPorts::teach(*vexalOpener_);  // the dialog may have added a device of the user's
     queueTask(true, [this, port = *chosen] { changePort(port); });
 }
 

@@ -61,7 +61,8 @@ public:
     void requestExit(ExitOrigin origin = ExitOrigin::Window);
     // What ending the program now would leave undone, one part a line; empty when nothing.
     CatalogueMessage unfinishedWork() const;
-    // Where the Vexal dialog opens its own port, and its message host.
+    // The ports: where the Vexal dialog opens its own and the port dialog adds the user's; and
+    // the Vexal dialog's message host.
     void setVexalEnvironment(PortOpener* opener, CommHost* host) {
         vexalOpener_ = opener;
         vexalHost_ = host;

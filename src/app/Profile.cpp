@@ -49,6 +49,12 @@ void Profile::writeStringList(const QString& section, const QString& name, const
     settings->sync();
 }
 
+QStringList Profile::names(const QString& section) {
+    auto settings = openProfile();
+    settings->beginGroup(section);
+    return settings->childKeys();
+}
+
 // A file, or on Windows the registry key, which Qt names with a leading backslash.
 QString Profile::location() {
     QString name = openProfile()->fileName();

@@ -18,6 +18,8 @@ public:
     static QStringList getStringList(const QString& section, const QString& name);
     // An empty list removes the value.
     static void writeStringList(const QString& section, const QString& name, const QStringList& values);
+    // The names of the values of a section.
+    static QStringList names(const QString& section);
     // Where the values are kept.
     static QString location();
 };

@@ -8,6 +8,7 @@
 #include "Profile.h"
 #include "contracts/Prompter.h"
 #include "StartupOptions.h"
+#include "UserPorts.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/CommLogFile.h"
 #include "core/config/RegistryConfig.h"
@@ -64,6 +65,7 @@ bool VeltranoApp::initInstance() {
         port = *option;
     }
     startLogFile();
+    UserPorts::teach(*opener_);
     if (!openPortLoop(port)) return true;  // no window: the program ends normally
     // Closing hides the window and ends the event loop; the window is deleted with the
     // application, never from inside an event loop that something still waits in.
@@ -115,6 +117,7 @@ bool VeltranoApp::openPortLoop(int port) {
         case Prompter::Ignore: {
             std::optional<int> chosen = prompter_.choosePort(nullptr, port);
             if (!chosen) return false;
+            UserPorts::teach(*opener_);  // the dialog may have added a device of the user's
             port = *chosen;
             break;
         }

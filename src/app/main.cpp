@@ -37,7 +37,8 @@ Files:
                         the installation's settings: install path, feature flags,
                         firmware revision bounds, sensor packages, port map
   ~/.config/Karsholt Systems/Veltrano.conf
-                        your own choices: language, last port, last folder
+                        your own choices: language, last port, your own
+                        ports (section Ports), last folder
   ~/.local/state/veltrano/veltrano-*.log
                         each run's communication log, written as it happens
                         (in $XDG_STATE_HOME/veltrano when that is set); the last ten are kept

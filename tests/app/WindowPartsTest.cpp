@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,10 @@
 #include "app/MainFrameLayout.h"
 #include "app/MainMenu.h"
 #include "app/StatusBarLed.h"
+#include "app/Profile.h"
+#include "app/UserPorts.h"
+#include "contracts/SerialPortComboBox.h"
+#include "core/serial/SystemPortOpener.h"
 #include "contracts/BaseMenu.h"
 #include "contracts/HelpBrowser.h"
 #include "contracts/LanguageManager.h"
@@ -88,6 +94,62 @@ TEST(PortDialog, SpeaksTheLanguageInUse) {
     }
     EXPECT_EQ(language.string(391), "Device Manager");
     language.shutDown();
+}
+
+// Any device path is a port: a stable USB name listed by the dialog, or one typed in, gets a
+// number of the user's own in the profile, and the program's port opener reaches it.
+TEST(PortDialog, TakesAnyDevicePathAndKeepsItForTheUser) {
+    AppInstallation installation;  // COM1 simulated, COM7 a device mapped in the settings
+    LanguageManager::instance().init(QString(VELTRANO_TEST_SHARE_DIR) + "/", "Veltrano");
+    ASSERT_EQ(LanguageManager::instance().loadLanguage(1), 1);
+    QTemporaryDir byId;
+    const QString cable = byId.filePath("usb-Maker_Cable_A1-if00-port0");
+    ASSERT_TRUE(QFile::link("/dev/ttyUSB9", cable));
+
+    struct Case {
+        QString typed;  // empty: the listed stable name is chosen
+        bool accepted;
+        int port;
+    } cases[] = {
+        {QString(), true, UserPorts::kFirstNumber},
+        {cable, true, UserPorts::kFirstNumber},  // the same device keeps its number
+        {"/dev/pts/77", true, UserPorts::kFirstNumber + 1},
+        {"com5", true, 5},
+        {"ttyUSB0", false, 1},
+        {"COM999", false, 1},
+    };
+    for (const Case& c : cases) {
+        ComPortDialog dialog(nullptr, 1, byId.path());
+        SerialPortComboBox* list = dialog.portList();
+        if (c.typed.isEmpty()) {
+            int listed = list->findText(cable, Qt::MatchStartsWith);
+            ASSERT_GE(listed, 0) << "the stable name is listed";
+            EXPECT_TRUE(list->itemText(listed).contains("/dev/ttyUSB9")) << list->itemText(listed).toStdString();
+            list->setCurrentIndex(listed);
+        } else {
+            list->setEditText(c.typed);
+        }
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.typed.toStdString();
+        EXPECT_EQ(dialog.selectedPort(), c.port) << c.typed.toStdString();
+        EXPECT_EQ(dialog.problem().isEmpty(), c.accepted) << c.typed.toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(dialog.problem().contains(c.typed)) << dialog.problem().toStdString();
+        }
+    }
+    EXPECT_EQ(Profile::getString("Ports", "COM97"), cable);
+    EXPECT_EQ(Profile::getString("Ports", "COM98"), "/dev/pts/77");
+
+    ComPortDialog again(nullptr, UserPorts::kFirstNumber, byId.path());
+    EXPECT_TRUE(again.portList()->currentText().contains(cable)) << again.portList()->currentText().toStdString();
+    EXPECT_TRUE(again.portList()->currentText().contains(LanguageManager::instance().string(503)));
+    EXPECT_EQ(again.portList()->findText(cable, Qt::MatchStartsWith), -1) << "listed once, with its number";
+
+    SystemPortOpener opener{PortMap()};
+    UserPorts::teach(opener);
+    EXPECT_EQ(opener.deviceName(97), cable.toStdString());
+    EXPECT_EQ(opener.deviceName(98), "/dev/pts/77");
+    LanguageManager::instance().shutDown();
 }
 
 TEST(MainFrameLayout, SplitsTheClientAreaByFifthsAndTenths) {

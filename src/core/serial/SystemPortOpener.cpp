@@ -71,6 +71,14 @@ std::unique_ptr<SerialPort> SystemPortOpener::openByName(const std::string& name
     return openTarget(*target, 0, error);
 }
 
+bool SystemPortOpener::assignPort(int portNumber, const std::string& name) {
+    auto target = PortMap::parseTarget(name);
+    if (!target || target->kind != PortTarget::Kind::Device || portNumber < 1 || portNumber > PortMap::kHighestNumber)
+        return false;
+    map_.assign(portNumber, *target);
+    return true;
+}
+
 std::string SystemPortOpener::deviceName(int portNumber) const {
     PortTarget target = map_.resolve(portNumber);
     if (target.kind == PortTarget::Kind::Device && target.path.empty()) return "COM" + std::to_string(portNumber);

@@ -19,6 +19,7 @@ public:
     std::unique_ptr<SerialPort> open(int portNumber, int* error) override;
     std::string deviceName(int portNumber) const override;
     std::unique_ptr<SerialPort> openByName(const std::string& name, int* error) override;
+    bool assignPort(int portNumber, const std::string& name) override;
 
     PortMap& map() { return map_; }
     // With the sensor's power switched by hand the cable's RTS line does not reach it: the
