@@ -18,6 +18,7 @@
 #include "BusyInputFilter.h"
 #include "CommandIds.h"
 #include "MainMenu.h"
+#include "NoSensorHelp.h"
 #include "Profile.h"
 #include "contracts/Prompter.h"
 #include "StatusBarLed.h"
@@ -129,6 +130,7 @@ void MainFrame::create() {
         QMetaObject::invokeMethod(this, [this] { onCommand(ID_REFRESH); }, Qt::QueuedConnection);
     });
     createPages();
+    noSensorHelp_ = new NoSensorHelp(client_, [this] { onCommand(ID_SELECT_PORT); }, [this] { onCommand(ID_ESTABLISH_COMM); });
     retranslate();
     connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this, &MainFrame::retranslate);
     MainWindowMessages::postEstablishComm();
@@ -179,6 +181,7 @@ void MainFrame::retranslate() {
     navList_->setToolTip(text(382));
     menu_->retranslate();
     statusBar_->retranslate();
+    noSensorHelp_->retranslate();
     if (lastSupervisorMessage_) {
         statusBar_->setMessage(text(lastSupervisorMessage_));
     } else if (statusBar_->message() == pageStatusShown_) {
@@ -204,6 +207,7 @@ void MainFrame::layoutClient() {
     navList_->setGeometry(layout.navigation);
     refreshButton_->setGeometry(layout.refreshButton);
     if (currentPage_ != -1) pages_[currentPage_]->setGeometry(pageRect_);
+    if (noSensorHelp_) noSensorHelp_->setGeometry(pageRect_);
 }
 
 bool MainFrame::busy() const { return busyFilter_->busy(); }
@@ -286,6 +290,7 @@ void MainFrame::leaveShownPage(std::function<void()> then) {
 
 void MainFrame::showPage(int index) {
     if (currentPage_ != -1 && currentPage_ != index) pages_[static_cast<size_t>(currentPage_)]->hide();
+    noSensorHelp_->hide();
     SensorPage* page = pages_[static_cast<size_t>(index)];
     page->setGeometry(pageRect_);
     page->show();
@@ -417,9 +422,12 @@ void MainFrame::connectComplete(int result) {
             sensorComm_->detectSensorType();
         }
         showPage(0);
+    } else if (currentPage_ == -1) {
+        int port = sensorComm_->getPortNumber();
+        noSensorHelp_->showFor(port, vexalOpener_ ? QString::fromStdString(vexalOpener_->deviceName(port)) : QString());
     }
     // Without a connection the page on show stays as it was, without the link: Refresh or
-    // another page reads again.
+    // another page reads again. Before any page was shown, the page area says what to check.
     lastSupervisorMessage_ = message;
     statusBar_->setMessage(text(message));
     statusBar_->setLed(result);

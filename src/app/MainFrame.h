@@ -26,6 +26,7 @@ class CommHost;
 class CommProgressDialog;
 class PortOpener;
 class MainMenu;
+class NoSensorHelp;
 class Prompter;
 class SensorComm;
 class SensorPage;
@@ -77,6 +78,7 @@ public:
     QListWidget* navigationList() const { return navList_; }
     QPushButton* refreshButton() const { return refreshButton_; }
     QWidget* clientArea() const { return client_; }
+    const NoSensorHelp* noSensorHelp() const { return noSensorHelp_; }
     LinkOwnership& linkOwnership() { return link_; }
     PutBackLedger& putBacks() { return putBacks_; }
     bool busy() const;
@@ -170,6 +172,7 @@ private:
     QWidget* client_ = nullptr;
     QListWidget* navList_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
+    NoSensorHelp* noSensorHelp_ = nullptr;
     StatusBarLed* statusBar_ = nullptr;
     MainMenu* menu_ = nullptr;
     BusyInputFilter* busyFilter_ = nullptr;

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 
+#include <QPushButton>
+
 #include "AppTestSupport.h"
+#include "app/NoSensorHelp.h"
 #include "app/StartupOptions.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/SensorComm.h"
@@ -38,6 +41,37 @@ TEST(Startup, OpensThePortOfTheProfileAndConnectsByItself) {
     app->exitInstance();
     EXPECT_EQ(AppInstallation::profileValue("COMPort"), 1);
     EXPECT_EQ(AppInstallation::profileValue("Language"), 1);
+}
+
+// A first start without a sensor: the page area says what to check and offers the port dialog
+// and a new attempt, in the language in use, until a sensor answers and the first page shows.
+TEST(Startup, WhenNoSensorAnswersThePageAreaSaysWhatToCheck) {
+    AppInstallation installation;
+    auto app = installation.makeApp();
+    installation.sensor(1)->setFault(SimFault::Silent);
+    ASSERT_TRUE(app->initInstance());
+    MainFrame* frame = app->mainFrame();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->commState() == 3; }));
+    const NoSensorHelp* help = frame->noSensorHelp();
+    EXPECT_EQ(frame->currentPage(), -1);
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->text().contains("COM1 (simulated sensor (type 2))")) << help->text().toStdString();
+    EXPECT_TRUE(help->text().contains("cable")) << help->text().toStdString();
+    EXPECT_TRUE(help->geometry().intersects(frame->clientArea()->rect()));
+
+    LanguageManager::instance().loadLanguage(2);
+    EXPECT_TRUE(help->text().startsWith("Auf COM1")) << help->text().toStdString();
+    LanguageManager::instance().loadLanguage(1);
+
+    installation.sensor(1)->setFault(SimFault::None);
+    QPushButton* tryAgain = nullptr;
+    for (QPushButton* button : help->findChildren<QPushButton*>())
+        if (button->text() == LanguageManager::instance().string(109)) tryAgain = button;
+    ASSERT_NE(tryAgain, nullptr);
+    tryAgain->click();
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->currentPage() == 0 && frame->commState() == 3; }));
+    EXPECT_FALSE(help->isVisible());
+    app->exitInstance();
 }
 
 TEST(Startup, WithoutAnInstallPathItStopsBeforeAnyLanguageLookUp) {
