@@ -306,7 +306,8 @@ int CliSession::info() {
             out_ << "\n";
             continue;
         }
-        std::string unit = layout.unitId ? text(layout.unitId) : std::string();
+        int unitId = SensorInfoTable::unitId(row, comm_->getSensorType());
+        std::string unit = unitId ? text(unitId) : std::string();
         out_ << std::left << std::setw(28) << text(layout.labelId) << std::setw(unit.empty() ? 0 : 48) << values[row];
         out_ << unit << "\n";
     }

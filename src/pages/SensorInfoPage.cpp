@@ -60,13 +60,11 @@ void SensorInfoPage::retranslateTable() {
     for (int row = 0; row < SensorInfoTable::kRows; ++row) {
         const auto& layout = rows[static_cast<size_t>(row)];
         table_->item(row, 0)->setText(layout.labelId ? language.string(layout.labelId) : QString());
-        table_->item(row, 2)->setText(layout.unitId ? language.string(layout.unitId) : QString());
     }
+    showUnits();
     // The values are texts of the language too.
     for (const auto& [field, reply] : replies_)
         for (const auto& [row, text] : SensorInfoTable::decode(field, reply, catalogueText)) setValue(row, QString::fromStdString(text));
-    if (absentShown_ && comm())
-        for (int row : SensorInfoTable::absentRows(comm()->getSensorType())) setValue(row, language.string(152));
 }
 
 bool SensorInfoPage::eventFilter(QObject* watched, QEvent* event) {
@@ -83,12 +81,24 @@ void SensorInfoPage::fitColumns() {
 
 void SensorInfoPage::setValue(int row, const QString& text) { table_->item(row, 1)->setText(text); }
 
+// The rows the sensor's type lacks say so once read, without a unit after it.
+void SensorInfoPage::showUnits() {
+    int type = absentShown_ && comm() ? comm()->getSensorType() : -1;  // -1: no row is absent
+    for (int row = 0; row < SensorInfoTable::kRows; ++row) {
+        int unit = SensorInfoTable::unitId(row, type);
+        table_->item(row, 2)->setText(unit ? LanguageManager::instance().string(unit) : QString());
+    }
+    if (type >= 0)
+        for (int row : SensorInfoTable::absentRows(type)) setValue(row, LanguageManager::instance().string(152));
+}
+
 void SensorInfoPage::getCurrentValues() {
     startSequence();
     setBusyCursor(1);
     for (int row = 0; row < SensorInfoTable::kRows; ++row) setValue(row, QString());
     replies_.clear();
     absentShown_ = false;
+    showUnits();
     step_ = 0;
     reads_.emplace(comm()->getSensorType());
     showStatus(121);
@@ -119,7 +129,7 @@ void SensorInfoPage::readStep(int result) {
     for (const auto& [row, text] : reads_->lastValues(catalogueText)) setValue(row, QString::fromStdString(text));
     if (next.kind == InfoReadSequence::Step::Kind::Finished) {
         absentShown_ = true;
-        for (int row : SensorInfoTable::absentRows(comm()->getSensorType())) setValue(row, LanguageManager::instance().string(152));
+        showUnits();
         tableRead();
         return;
     }

@@ -35,6 +35,7 @@ protected:
 
 private:
     void retranslateTable();
+    void showUnits();
     void setValue(int row, const QString& text);
     void fitColumns();
     void readStep(int result);

@@ -45,7 +45,7 @@ TEST_F(PageWindow, TheInformationPageFillsEveryRowTheTypeHas) {
         for (int i = 0; i < c.reads; ++i) EXPECT_EQ(reads[static_cast<size_t>(1 + i)], readLine("DALFVUSPZNMJKO"[i]));
         for (const auto& [row, value] : c.values) EXPECT_EQ(infoPage()->table()->item(row, 1)->text(), value) << row;
         EXPECT_EQ(infoPage()->table()->item(9, 0)->text(), "Gradient");
-        EXPECT_EQ(infoPage()->table()->item(9, 2)->text(), "m/s (us/in)");
+        EXPECT_EQ(infoPage()->table()->item(9, 2)->text(), "m/s (µs/in)");
     }
 }
 

@@ -172,7 +172,8 @@ TEST(CliSession, InfoPrintsTheDecodedTableForTheSensorType) {
                              "Resolution                  0.005                                           mm\n",
                              "Stroke Length               1000                                            mm\n",
                              "Extended Timing             06A9                                            hex\n",
-                             "Factory Selector            Not available                                   hex\n",
+                             "Factory Selector            Not available\n",
+                             "Error Skip Count            10 (0A hex)\n",
                              "Advanced Measurement Setup  Not available\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
 

@@ -140,9 +140,9 @@ TEST(SensorInfoTable, DecodesRepliesIntoTheirRows) {
         const char* reply;
         Rows rows;
     } cases[] = {
-        {'D', "0A1819", {{0, "25 Bit, Gray Code"}, {1, "Forward, Synchronous Measurement"}, {2, "None"}, {5, "18"}}},
-        {'D', "C51418", {{0, "24 Bit, Binary Code"}, {1, "Reverse, Continuous Position Output"}, {2, "8 x"}, {5, "14"}}},
-        {'D', "400018", {{0, "24 Bit, Binary Code"}, {1, "Forward, Asynchronous Measurement"}, {2, "2 x"}, {5, "00"}}},
+        {'D', "0A1819", {{0, "25 Bit, Gray Code"}, {1, "Forward, Synchronous Measurement"}, {2, "1 x"}, {5, "24 (18 hex)"}}},
+        {'D', "C51418", {{0, "24 Bit, Binary Code"}, {1, "Reverse, Continuous Position Output"}, {2, "8 x"}, {5, "20 (14 hex)"}}},
+        {'D', "400018", {{0, "24 Bit, Binary Code"}, {1, "Forward, Asynchronous Measurement"}, {2, "2 x"}, {5, "0 (00 hex)"}}},
         {'A', "000005", {{3, "0.005"}}},
         {'L', "R21000", {{4, "1000"}}},
         {'V', "0A1819", {{8, "661529"}}},

@@ -32,7 +32,10 @@ std::map<int, std::string> decodeDataFormat(const std::string& reply, const Sens
     std::string mode = text((flags & 0x01) ? 128 : 129) + ", " + text((flags & 0x08) ? 130 : (flags & 0x04) ? 131 : 132);
     unsigned multiplier = flags & 0xC0;
     int multiplierText = multiplier == 0xC0 ? 134 : multiplier == 0x40 ? 135 : multiplier == 0x80 ? 136 : 137;
-    return {{0, format}, {1, mode}, {2, text(multiplierText)}, {5, part(reply, 2, 2)}};
+    // The error skip count in decimal, as the output page edits it, with the sensor's own hex digits.
+    std::string skipHex = upper(part(reply, 2, 2));
+    std::string skipCount = std::to_string(hexToValue(skipHex)) + " (" + skipHex + " " + text(146) + ")";
+    return {{0, format}, {1, mode}, {2, text(multiplierText)}, {5, skipCount}};
 }
 
 std::string measurementSetup(const std::string& reply, const SensorInfoTable::Text& text) {
@@ -56,7 +59,7 @@ std::string gradient(const std::string& reply) {
 
 const std::vector<SensorInfoTable::Row>& SensorInfoTable::rows() {
     static const std::vector<Row> table = {
-        {122, 0, 'D'},   {127, 0, 'D'},   {133, 0, 'D'},   {140, 141, 'A'}, {142, 141, 'L'}, {176, 146, 'D'},
+        {122, 0, 'D'},   {127, 0, 'D'},   {133, 0, 'D'},   {140, 141, 'A'}, {142, 141, 'L'}, {176, 0, 'D'},  
         {0, 0, 0},       {138, 0, 'F'},   {139, 0, 'V'},   {143, 144, 'U'}, {145, 146, 'S'}, {147, 146, 'P'},
         {148, 146, 'Z'}, {149, 146, 'N'}, {150, 146, 'M'}, {151, 146, 'J'}, {153, 0, 'K'},   {154, 146, 'O'},
     };
@@ -74,6 +77,12 @@ std::vector<int> SensorInfoTable::absentRows(int sensorType) {
     if (sensorType == 0) return {14, 15, 16, 17};
     if (sensorType == 1) return {15, 16, 17};
     return {};
+}
+
+int SensorInfoTable::unitId(int row, int sensorType) {
+    for (int absent : absentRows(sensorType))
+        if (absent == row) return 0;
+    return rows()[static_cast<size_t>(row)].unitId;
 }
 
 std::map<int, std::string> SensorInfoTable::decode(char field, const std::string& reply, const Text& text) {

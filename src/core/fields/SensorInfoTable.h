@@ -26,6 +26,9 @@ public:
     static int readsFor(int sensorType);
     // The rows a sensor type lacks, which show "not available" (string 152).
     static std::vector<int> absentRows(int sensorType);
+    // The unit of a row for a sensor type: none where the row is absent, so that "not available"
+    // stands alone.
+    static int unitId(int row, int sensorType);
 
     // The values a reply of `field` puts into rows: row index → text.
     static std::map<int, std::string> decode(char field, const std::string& reply, const Text& text);
