@@ -34,6 +34,14 @@ struct RowLayout {
 constexpr RowLayout kRowLayout[FactoryParamsPage::kRows] = {{138, 0},   {215, 0},   {142, 141}, {143, 144}, {133, 219},
                                                             {147, 146}, {149, 141}, {216, 146}, {151, 146}, {154, 146}};
 
+// What each row takes, said after a refusal of its value: a catalogue text and its number, if any.
+struct RowHint {
+    int textId;
+    long long count;
+};
+constexpr RowHint kRowHints[FactoryParamsPage::kRows] = {{505, 0}, {506, 0}, {507, 0}, {508, 0}, {512, 0},
+                                                         {509, 8}, {510, 0}, {509, 2}, {511, 0}, {509, 6}};
+
 QString text(int id) { return LanguageManager::instance().string(id); }
 
 double typedNumber(const QString& value) { return Platform::instance().intlAtof(value.toUtf8().constData()); }
@@ -54,7 +62,7 @@ const char* multiplierText(unsigned flags) {
     case 0xC0: return "8";
     case 0x80: return "4";
     case 0x40: return "2";
-    default: return "0";
+    default: return "1";  // no multiplier: the offset counts as they are
     }
 }
 
@@ -265,8 +273,14 @@ void FactoryParamsPage::finishSequence(int statusId) {
 
 bool FactoryParamsPage::refuseRow(int stringId, int row) {
     QString message = text(stringId);
-    if (stringId == 304)
+    if (stringId == 304) {
         message = QString::fromStdString(TextFormat::format(message.toStdString(), {table_->item(row, 0)->text().toStdString()}));
+        const RowHint& hint = kRowHints[row];
+        if (hint.textId)
+            message += '\n' + QString::fromStdString(
+                                   hint.count ? TextFormat::format(text(hint.textId).toStdString(), {hint.count})
+                                              : text(hint.textId).toStdString());
+    }
     prompter_.message(MainWindowMessages::mainWindowWidget(), message);
     table_->selectRow(row);
     return false;
@@ -283,6 +297,7 @@ QString FactoryParamsPage::validationProblem(int row) const {
     case 3:
         if (!matches(entry, "[0-9]+([.,][0-9]*)?")) return QStringLiteral("gradient");
         return typedNumber(entry) * 100.0 < 1000000.0 ? QString() : QStringLiteral("gradient");
+    case 4: return matches(entry, "[1248]") ? QString() : QStringLiteral("multiplier");
     case 5: return matches(entry, "[0-9A-Fa-f]{1,8}") ? QString() : QStringLiteral("hex");
     case 6: {
         if (!matches(entry, "[+-]?[0-9]+([.,][0-9]*)?")) return QStringLiteral("offset");

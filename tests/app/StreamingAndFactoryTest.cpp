@@ -177,6 +177,7 @@ TEST_F(FactoryWindow, ValuesReadGoBackExactlyEvenWhereTextWouldTruncate) {
 TEST_F(FactoryWindow, TheMultiplierRowScalesTheOffsetAndTheLengthDrivesTheTiming) {
     start(3);  // type 0: D 020519, offset 400 counts at 10 um
     showFactoryPage();
+    EXPECT_EQ(factoryPage()->value(4), "1");  // no multiplier, as the information page says "1 x"
     edit(4, "4");
     ASSERT_TRUE(runSequence([&] { factoryPage()->apply(); }));
     EXPECT_EQ(sensor->storedField('D'), "820519");
@@ -201,12 +202,25 @@ TEST_F(FactoryWindow, BadRowsAreRefusedWithTheRowNamedAndNothingWritten) {
         {8, "3", "The factory selector must be 0, 1 or 2."},
         {8, "99999999999999999999", "The factory selector must be 0, 1 or 2."},
         {0, "", "Please make a choice or enter a value here before applying the changes."},
-        {0, "KS1234567", "The value in row \"Factory Code\" is not valid: it is malformed or too long for the sensor."},
-        {2, "1234567", "The value in row \"Stroke Length\" is not valid: it is malformed or too long for the sensor."},
-        {3, "fast", "The value in row \"Gradient\" is not valid: it is malformed or too long for the sensor."},
-        {3, "12345", "The value in row \"Gradient\" is not valid: it is malformed or too long for the sensor."},
-        {6, "99999", "The value in row \"Zero Offset\" is not valid: it is malformed or too long for the sensor."},
-        {9, "12G", "The value in row \"Factory Word\" is not valid: it is malformed or too long for the sensor."},
+        {0, "KS1234567", "The value in row \"Factory Code\" is not valid: it is malformed or too long for the sensor.\n"
+                         "It takes 1 to 8 letters, digits or signs."},
+        {2, "1234567", "The value in row \"Stroke Length\" is not valid: it is malformed or too long for the sensor.\n"
+                       "The stroke length takes whole millimetres, up to 6 digits, such as 2500."},
+        {2, "2500.5", "The value in row \"Stroke Length\" is not valid: it is malformed or too long for the sensor.\n"
+                      "The stroke length takes whole millimetres, up to 6 digits, such as 2500."},
+        {3, "fast", "The value in row \"Gradient\" is not valid: it is malformed or too long for the sensor.\n"
+                    "The gradient takes metres per second below 10000, with a point or a comma before the decimals, "
+                    "such as 2830.50."},
+        {3, "12345", "The value in row \"Gradient\" is not valid: it is malformed or too long for the sensor.\n"
+                     "The gradient takes metres per second below 10000, with a point or a comma before the decimals, "
+                     "such as 2830.50."},
+        {6, "99999", "The value in row \"Zero Offset\" is not valid: it is malformed or too long for the sensor.\n"
+                     "The zero offset takes millimetres, with a point or a comma before the decimals, within what the "
+                     "sensor can hold at its resolution and offset multiplier."},
+        {9, "12G", "The value in row \"Factory Word\" is not valid: it is malformed or too long for the sensor.\n"
+                   "It takes 1 to 6 hexadecimal digits (0-9, A-F)."},
+        {4, "0", "The value in row \"Offset Multiplier\" is not valid: it is malformed or too long for the sensor.\n"
+                 "The offset multiplier is 1, 2, 4 or 8 (1: the offset counts as it is)."},
     };
     for (const auto& c : cases) {
         QString previous = factoryPage()->value(c.row);
