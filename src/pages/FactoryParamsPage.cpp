@@ -238,15 +238,20 @@ void FactoryParamsPage::decode(char field, const std::string& reply) {
 }
 
 // What the table shows once read is what an unchanged row writes back as read.
+// After an Apply the rows show what the sensor now holds, in the form a read gives it (an offset
+// typed as "-2,5" shows as "-2.500"), not what was typed.
 void FactoryParamsPage::fieldsFinished(int messageId) {
-    if (mode_ == Reading)
-        for (int row = 0; row < kRows; ++row) shownAfterRead_[static_cast<size_t>(row)] = value(row);
+    if (mode_ != Reading)
+        for (const auto& [field, data] : written_) decode(field, data);
+    written_.clear();
+    for (int row = 0; row < kRows; ++row) shownAfterRead_[static_cast<size_t>(row)] = value(row);
     finishSequence(messageId);
 }
 
 std::string FactoryParamsPage::fieldData(char field) {
     std::string data;
     encode(field, &data);
+    written_.emplace_back(field, data);
     return data;
 }
 
@@ -338,6 +343,7 @@ void FactoryParamsPage::apply() {
     startWriteSequence();
     setBusyCursor(1);
     mode_ = Writing;
+    written_.clear();
     showStatus(217);
     runFields(FieldSequence::writing(FieldCatalogue::factoryWriteFields(comm()->getSensorType()), comm()->getSensorType()));
 }

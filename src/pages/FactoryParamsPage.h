@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "CellEditKeys.h"
 #include "FieldSequencePage.h"
@@ -77,6 +78,8 @@ private:
     std::string lengthRead_;
     long gradientRead_ = 0;
     int offsetCountsRead_ = 0;
+    // What an Apply wrote, field by field: once stored, the table shows it as a read would.
+    std::vector<std::pair<char, std::string>> written_;
     bool offsetRead_ = false;
 };
 

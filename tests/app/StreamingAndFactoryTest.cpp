@@ -6,6 +6,7 @@
 
 #include "PageWindow.h"
 #include "app/CommandIds.h"
+#include "core/fields/FieldCodec.h"
 #include "pages/FactoryParamsPage.h"
 #include "pages/MagnetPositionPage.h"
 #include "pages/PositionTrend.h"
@@ -189,6 +190,28 @@ TEST_F(FactoryWindow, TheMultiplierRowScalesTheOffsetAndTheLengthDrivesTheTiming
     EXPECT_EQ(sensor->storedField('L'), "P21000");
     EXPECT_EQ(sensor->storedField('Z'), "06A932");
     EXPECT_EQ(sensor->storedField('M'), "06A910");
+}
+
+// After Apply the rows show the values as the sensor stored them, as a Refresh would read them
+// back, not as typed.
+TEST_F(FactoryWindow, AfterApplyTheRowsShowWhatTheSensorStored) {
+    start(3);  // type 0: 10 um
+    showFactoryPage();
+    edit(6, "-2,5");
+    edit(3, "2830,5");
+    edit(0, "KS12");
+    ASSERT_TRUE(runSequence([&] { factoryPage()->apply(); }));
+    EXPECT_EQ(sensor->storedField('U'), "283050");
+    EXPECT_EQ(sensor->storedField('F'), FieldCodec::encodeText8("KS12"));
+    QStringList afterApply;
+    for (int row = 0; row < factoryPage()->rowCount(); ++row) afterApply << factoryPage()->value(row);
+    EXPECT_EQ(afterApply[6], "-2.500");
+    EXPECT_EQ(afterApply[3], "2830.50");
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
+    QStringList afterRefresh;
+    for (int row = 0; row < factoryPage()->rowCount(); ++row) afterRefresh << factoryPage()->value(row);
+    EXPECT_EQ(afterApply, afterRefresh);
+    EXPECT_FALSE(factoryPage()->applyButton()->isEnabled());
 }
 
 TEST_F(FactoryWindow, BadRowsAreRefusedWithTheRowNamedAndNothingWritten) {
