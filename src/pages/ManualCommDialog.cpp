@@ -22,6 +22,11 @@ ManualCommDialog::ManualCommDialog(QWidget* parent, LinkOwnership* link, Prompte
     receiveLabel_ = new QLabel(QStringLiteral("Receive"), this);
     asciiLabel_ = new QLabel(this);
     send_ = new QLineEdit(this);
+    send_->setMaxLength(kMaxCharacters);
+    cutNotice_ = new QLabel(this);
+    cutNotice_->setWordWrap(true);
+    cutNotice_->hide();
+    connect(send_, &QLineEdit::textChanged, this, &ManualCommDialog::showCutNotice);
     receive_ = new QLineEdit(this);
     receive_->setReadOnly(true);
     ascii_ = new QLineEdit(this);
@@ -47,11 +52,12 @@ ManualCommDialog::ManualCommDialog(QWidget* parent, LinkOwnership* link, Prompte
     layout->addWidget(send_, 1, 0);
     layout->addWidget(execute_, 1, 1);
     layout->addWidget(sendHint_, 2, 0, 1, 2);
-    layout->addWidget(receiveLabel_, 3, 0, 1, 2);
-    layout->addWidget(receive_, 4, 0);
-    layout->addWidget(asciiLabel_, 5, 0, 1, 2);
-    layout->addWidget(ascii_, 6, 0);
-    layout->addWidget(ok_, 7, 0, 1, 2, Qt::AlignCenter);
+    layout->addWidget(cutNotice_, 3, 0, 1, 2);
+    layout->addWidget(receiveLabel_, 4, 0, 1, 2);
+    layout->addWidget(receive_, 5, 0);
+    layout->addWidget(asciiLabel_, 6, 0, 1, 2);
+    layout->addWidget(ascii_, 7, 0);
+    layout->addWidget(ok_, 8, 0, 1, 2, Qt::AlignCenter);
     send_->setMinimumWidth(260);
     sendHint_->setWordWrap(true);
     translate();
@@ -74,6 +80,15 @@ void ManualCommDialog::setupTranslationMap() {
     addToTranslationMap(ok_, 241);
 }
 
+// The box takes no more than its limit, and a paste beyond it is cut: the user learns so.
+void ManualCommDialog::showCutNotice() {
+    bool full = send_->text().size() >= kMaxCharacters;
+    if (full)
+        cutNotice_->setText(LanguageManager::instance().format(
+            CatalogueMessage(513, {(long long)kMaxCharacters, (long long)kMaxBytes})));
+    cutNotice_->setVisible(full);
+}
+
 QString ManualCommDialog::asciiOf(const std::vector<uint8_t>& bytes) {
     QString text;
     for (uint8_t byte : bytes) text += byte >= 0x20 && byte < 0x7F ? QChar(byte) : QChar('.');
@@ -91,6 +106,12 @@ void ManualCommDialog::execute() {
         auto& language = LanguageManager::instance();
         prompter_.message(this, parsed.badToken->empty() ? language.format(CatalogueMessage(354))
                                                          : language.format(CatalogueMessage(353, {*parsed.badToken})));
+        send_->setFocus();
+        return;
+    }
+    if (parsed.bytes.size() > static_cast<size_t>(kMaxBytes)) {
+        prompter_.message(this, LanguageManager::instance().format(
+                                    CatalogueMessage(514, {(long long)kMaxBytes, (long long)parsed.bytes.size()})));
         send_->setFocus();
         return;
     }

@@ -89,6 +89,33 @@ TEST_F(SharedLinkWindow, ManualCommunicationsWhileStreamingTakeTheLinkInTurn) {
     EXPECT_EQ(LinkParty::misdelivered(), 0);
 }
 
+// Bytes may be separated by spaces; a long paste is cut at the box's limit, which the dialog
+// says, and more bytes than one exchange takes are refused before anything goes out.
+TEST_F(SharedLinkWindow, ManualCommunicationsTakeSpacesAndBoundLongInput) {
+    start(1);
+    QStringList replies;
+    bool cutShown = false;
+    whenOpen<ManualCommDialog>([&](ManualCommDialog* manual) {
+        manual->sendBox()->setText("56 41  0D");
+        manual->execute();
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return !manual->receiveBox()->text().isEmpty(); }));
+        replies << manual->receiveBox()->text();
+        EXPECT_FALSE(manual->cutNotice()->isVisibleTo(manual));
+        manual->sendBox()->setText(QString("41 ").repeated(2000));
+        EXPECT_EQ(manual->sendBox()->text().size(), ManualCommDialog::kMaxCharacters);
+        cutShown = manual->cutNotice()->isVisibleTo(manual) && manual->cutNotice()->text().contains("256 characters");
+        manual->sendBox()->setText(QString("56,").repeated(ManualCommDialog::kMaxBytes + 1));
+        manual->execute();
+        replies << manual->receiveBox()->text();
+        manual->accept();
+    });
+    frame->onCommand(ID_MANUAL_COMM);
+    ASSERT_TRUE(tasksDone());
+    EXPECT_EQ(replies, (QStringList{"31,32,31,41,30,37,0D", ""}));
+    EXPECT_TRUE(cutShown);
+    EXPECT_EQ(installation->prompter.shown.last(), "One exchange sends at most 64 bytes; this input has 65. Nothing was sent.");
+}
+
 // A backup and a restore started on the streaming page see the sensor in set-up mode with its
 // own word, and no completion of the page counts as one of their steps.
 TEST_F(SharedLinkWindow, BackupAndRestoreFromTheStreamingPageMoveTheSensorsOwnValues) {

@@ -55,6 +55,11 @@ TEST(ByteText, TakesOneOrTwoHexDigitsATokenAndNamesTheFirstThatIsNoByte) {
         {",", {}, std::string("")},
         {"1FF", {}, std::string("1FF")},  // not cut to its low byte
         {"0x41", {}, std::string("0x41")},
+        {"56 41 0D", {0x56, 0x41, 0x0D}, std::nullopt},  // blanks alone separate too
+        {" 56\t41 , 0d ", {0x56, 0x41, 0x0D}, std::nullopt},
+        {"5 6", {0x05, 0x06}, std::nullopt},
+        {"56 ,, 41", {}, std::string("")},
+        {"56 410D", {}, std::string("410D")},
     };
     for (const auto& c : cases) {
         ByteText::Parsed parsed = ByteText::parse(c.text);

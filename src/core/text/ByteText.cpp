@@ -11,22 +11,22 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::string trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+// One pass over the text, so that a long paste costs no more than its length.
 ByteText::Parsed ByteText::parse(const std::string& text) {
     Parsed parsed;
-    if (text.empty()) return parsed;
-    std::string rest = text.back() == ',' ? text.substr(0, text.size() - 1) : text;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = rest.find(',', start);
-        std::string token = trimmed(rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < text.size() && isBlank(text[at])) ++at;
+    };
+    skipBlanks();
+    while (at < text.size()) {
+        size_t begin = at;
+        while (at < text.size() && text[at] != ',' && !isBlank(text[at])) ++at;
+        std::string token = text.substr(begin, at - begin);
         int high = token.size() == 2 ? hexDigit(token[0]) : 0;
         int low = token.empty() || token.size() > 2 ? -1 : hexDigit(token.back());
         if (high < 0 || low < 0) {
@@ -35,9 +35,18 @@ ByteText::Parsed ByteText::parse(const std::string& text) {
             return parsed;
         }
         parsed.bytes.push_back(static_cast<uint8_t>(high * 16 + low));
-        if (comma == std::string::npos) return parsed;
-        start = comma + 1;
+        skipBlanks();
+        if (at < text.size() && text[at] == ',') {
+            ++at;
+            skipBlanks();
+            if (at < text.size() && text[at] == ',') {  // nothing between two commas
+                parsed.bytes.clear();
+                parsed.badToken = std::string();
+                return parsed;
+            }
+        }
     }
+    return parsed;
 }
 
 std::string ByteText::format(const std::vector<uint8_t>& bytes) {
