@@ -185,7 +185,7 @@ void MainFrame::retranslate() {
     if (lastSupervisorMessage_) {
         statusBar_->setMessage(text(lastSupervisorMessage_));
     } else if (statusBar_->message() == pageStatusShown_) {
-        pageStatusShown_ = pageStatus_.render();
+        pageStatusShown_ = composedPageStatus();
         statusBar_->setMessage(pageStatusShown_);
     }
 }
@@ -230,6 +230,7 @@ void MainFrame::startNextTask() {
     if (taskRunning_ || tasks_.empty()) return;
     LinkTask task = std::move(tasks_.front());
     tasks_.pop_front();
+    savedNote_.reset();
     taskRunning_ = true;
     taskBusy_ = true;
     updateBusy();
@@ -364,8 +365,14 @@ void MainFrame::showKeptPage() {
 void MainFrame::onSetStatus(const StatusText& text) {
     lastSupervisorMessage_ = 0;
     pageStatus_ = text;
-    pageStatusShown_ = text.render();
+    pageStatusShown_ = composedPageStatus();
     statusBar_->setMessage(pageStatusShown_);
+}
+
+QString MainFrame::composedPageStatus() const {
+    QString page = pageStatus_.render();
+    if (!savedNote_) return page;
+    return page.isEmpty() ? savedNote_->render() : page + QStringLiteral("  \u2013  ") + savedNote_->render();
 }
 
 void MainFrame::onSetLed(int state) { statusBar_->setLed(state); }
@@ -686,7 +693,10 @@ void MainFrame::transferParameters(const QString& path, int mode) {
             return;
         }
         giveBackPage();
-        if (saved) onSetStatus(StatusText(CatalogueMessage(408, {QDir::toNativeSeparators(path).toStdString()})));
+        if (saved) {
+            savedNote_ = StatusText(CatalogueMessage(408, {QDir::toNativeSeparators(path).toStdString()}));
+            onSetStatus(StatusText());
+        }
         finishTask();
     });
 }

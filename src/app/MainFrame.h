@@ -102,6 +102,8 @@ public:
     // What pages and the link post (see MainWindowMessages).
     void onSetBusy(int on) override;
     void onSetStatus(const StatusText& text) override;
+    // The page's status, with the note of a backup just saved.
+    QString composedPageStatus() const;
     void onSetLed(int state) override;
     void onCommLost() override;
     void onEstablishComm() override;
@@ -207,6 +209,9 @@ private:
     std::optional<QString> statusBeforeWait_;  // the status line a dropped click replaced with the word that the program waits
     StatusText pageStatus_;  // the page's last status text, and how it was shown
     QString pageStatusShown_;
+    // Where the last backup was saved, said beside the page's status until the next task starts,
+    // so that the page's read afterwards does not hide it.
+    std::optional<StatusText> savedNote_;
     PortOpener* vexalOpener_ = nullptr;
     CommHost* vexalHost_ = nullptr;
 };

@@ -42,12 +42,14 @@ CommProgressDialog::CommProgressDialog(QWidget* parent, LinkOwnership* link, con
     setControlId(note_, 1034);
     progress_ = new QProgressBar(this);
     setControlId(progress_, 1035);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setEnabled(false);
+    cancel_ = new QPushButton(LanguageManager::instance().string(120), this);
+    cancel_->setToolTip(LanguageManager::instance().string(515));
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &CommProgressDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note_);
     layout->addWidget(progress_);
-    layout->addWidget(ok_, 0, Qt::AlignCenter);
+    layout->addWidget(cancel_, 0, Qt::AlignCenter);
     resize(360, 170);
     note_->setPlainText(LanguageManager::instance().string(mode_ == Backup ? 210 : 211));
     stepCount_ = BackupFile::stepCount(comm_->getSensorType());
@@ -157,6 +159,7 @@ void CommProgressDialog::onStepComplete(int result) {
     if (succeeded && mode_ == Restore && !sequence_.storing()) written_ += sent_.field;
     TransferSequence::Step next = sequence_.advance(succeeded, comm_->getReply());
     progress_->setValue(sequence_.fieldsDone());
+    if (sequence_.storing()) cancel_->setEnabled(false);  // the store is let finish
     perform(next);
 }
 
@@ -229,6 +232,7 @@ void CommProgressDialog::reject() {
     // Once the store command has gone out the restore is complete: it is let finish.
     if (finished_ || stopRequested_ || sequence_.storing()) return;
     stopRequested_ = true;
+    cancel_->setEnabled(false);
     if (pause_.isActive()) {  // between two steps: nothing is under way
         pause_.stop();
         stopEarly(CatalogueMessage());

@@ -22,8 +22,9 @@ class Prompter;
 class SensorComm;
 
 // Moves every parameter between the sensor and a backup file, one field at a time, with a
-// progress bar. The main window hands it the link while it is open. Escape stops it once the
-// request under way has finished; a restore that stops early says which fields it wrote.
+// progress bar. The main window hands it the link while it is open. Cancel (or Escape) stops it
+// once the frame under way has been answered, never in the middle of one; a restore that stops
+// early says which fields it wrote. Once a restore's store command is out it can no longer stop.
 class CommProgressDialog : public BaseDialog, public LinkParty {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
     // Escape (or a close from outside) stops after the request under way.
     void reject() override;
     QProgressBar* progressBar() const { return progress_; }
+    QPushButton* cancelButton() const { return cancel_; }
     int mode() const { return mode_; }
     // The transfer has ended, complete or not.
     bool finished() const { return finished_; }
@@ -85,7 +87,7 @@ private:
     bool rtsSwitchesPower_ = true;
     QPlainTextEdit* note_;
     QProgressBar* progress_;
-    QPushButton* ok_;
+    QPushButton* cancel_;
 };
 
 }  // namespace veltrano

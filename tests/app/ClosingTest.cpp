@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include "DialogWatch.h"
 
 #include <QApplication>
@@ -323,22 +325,28 @@ TEST_F(ClosingWindow, AnApplyCutAtEachFrameNamesWhatReachedTheSensor) {
     }
 }
 
-// A backup that stops early, by Escape or by a read that fails, says that no file was written.
+// A backup that stops early, by Escape, by its Cancel button or by a read that fails, says that
+// no file was written.
 TEST_F(ClosingWindow, AStoppedBackupSaysNoFileWasWritten) {
     messagesStayOpen = true;
-    for (bool escape : {true, false}) {
-        SCOPED_TRACE(escape ? "Escape" : "silent sensor");
+    enum Stop { Escape, CancelButton, SilentSensor };
+    for (Stop how : {Escape, CancelButton, SilentSensor}) {
+        SCOPED_TRACE(how == Escape ? "Escape" : how == CancelButton ? "Cancel" : "silent sensor");
         start(1);
         installation->prompter.files = {file("stopped.dat")};
         test::OnShow<CommProgressDialog> stop([&](CommProgressDialog* transfer) {
             QObject::connect(transfer->progressBar(), &QProgressBar::valueChanged, [&, transfer](int done) {
                 if (done != 2) return;
-                if (!escape) {
+                if (how == SilentSensor) {
                     sensor->setFault(SimFault::Silent);
-                    return;
+                } else if (how == CancelButton) {
+                    ASSERT_TRUE(transfer->cancelButton()->isEnabled());
+                    transfer->cancelButton()->click();
+                    EXPECT_FALSE(transfer->cancelButton()->isEnabled());
+                } else {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(transfer, &key);
                 }
-                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(transfer, &key);
             });
         });
         frame->onCommand(ID_BACKUP_PARAMS);

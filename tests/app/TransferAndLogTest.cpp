@@ -73,7 +73,9 @@ TEST_F(TransferWindow, ABackupRestoresIntoABlankSensorWithEveryFieldEqual) {
     EXPECT_EQ(saved.size(), 12u);
     EXPECT_EQ(saved['N'], "000123");
     EXPECT_EQ(contentOf(file("sensor.dat")).substr(0, 28), "~~~VELTRANO_BACKUP_FILE~~~\r\n");
-    EXPECT_TRUE(waitForStatus("Saved to " + QDir::toNativeSeparators(file("sensor.dat"))));
+    // The page reads the sensor again afterwards; its last word keeps the file's name beside it.
+    EXPECT_TRUE(waitForStatus("Done  \u2013  Saved to " + QDir::toNativeSeparators(file("sensor.dat"))))
+        << status().toStdString();
 
     // A second, blank sensor of the same type on another program run.
     start(1);
