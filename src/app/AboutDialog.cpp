@@ -1,14 +1,22 @@
 #include "AboutDialog.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "AppIcons.h"
+#include "contracts/LanguageManager.h"
 #include "core/text/ProgramVersion.h"
 
 namespace veltrano {
+
+namespace {
+// The years of the copyright, as the package's copyright file states them.
+constexpr const char* kCopyrightYears = "2026";
+}  // namespace
 
 AboutDialog::AboutDialog(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(QStringLiteral("About Karsholt Veltrano"));
@@ -30,12 +38,24 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseDialog(parent) {
     connect(ok, &QPushButton::clicked, this, &AboutDialog::accept);
     productName_ = product;
     okButton_ = ok;
+    legal_ = new QLabel(this);
+    legal_->setWordWrap(true);
+    legal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    aboutQt_ = new QPushButton(this);
+    aboutQt_->setAutoDefault(false);
+    connect(aboutQt_, &QPushButton::clicked, this, [this] { QApplication::aboutQt(); });
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignCenter);
     layout->addWidget(product, 0, 1);
     layout->addWidget(version, 1, 1);
-    layout->addWidget(ok, 2, 0, 1, 2, Qt::AlignCenter);
+    layout->addWidget(legal_, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(aboutQt_);
+    buttons->addStretch();
+    layout->addLayout(buttons, 3, 0, 1, 2);
 
     QWidget* versionBox = getControl(1039);
     if (auto* edit = qobject_cast<QLineEdit*>(versionBox)) edit->setText(versionText());
@@ -51,6 +71,17 @@ void AboutDialog::setupTranslationMap() {
     setTitleStringId(218);
     addToTranslationMap(productName_, 100);
     addToTranslationMap(okButton_, 241);
+    retranslateLegal();
 }
+
+void AboutDialog::retranslateLegal() {
+    LanguageManager& language = LanguageManager::instance();
+    legal_->setText(language.format(CatalogueMessage(516, {std::string(kCopyrightYears)})) + "\n" +
+                    language.string(517) + "\n" +
+                    language.format(CatalogueMessage(518, {std::string(qVersion()), std::string(QT_VERSION_STR)})));
+    aboutQt_->setText(language.string(519));
+}
+
+QString AboutDialog::legalText() const { return legal_->text(); }
 
 }  // namespace veltrano

@@ -285,17 +285,22 @@ TEST(MainMenu, QtsOwnButtonsSpeakTheChosenLanguage) {
     EXPECT_EQ(LanguageManager::instance().qtTranslationFile(), "");
 }
 
-TEST(MainMenu, TheAboutBoxShowsTheVersion) {
+TEST(MainMenu, TheAboutBoxShowsTheVersionCopyrightLicenceAndQt) {
     Window window;
-    QString version, title;
+    QString version, title, legal;
     test::whenDialogShows<AboutDialog>([&](AboutDialog* about) {
         version = qobject_cast<QLineEdit*>(about->getControl(1039))->text();
         title = about->windowTitle();
+        legal = about->legalText();
         about->accept();
     });
     window.frame->onCommand(ID_ABOUT);
     EXPECT_EQ(version, "1.06");
     EXPECT_EQ(title, "About Karsholt Veltrano");
+    EXPECT_EQ(legal, QString("© 2026 Karsholt Systems. All rights reserved.\n"
+                             "Licensed for use under the licence agreement with Karsholt Systems.\n"
+                             "Uses Qt %1 (built with Qt %2) under the GNU Lesser General Public License, version 3.")
+                         .arg(qVersion(), QT_VERSION_STR));
 }
 
 }  // namespace veltrano
