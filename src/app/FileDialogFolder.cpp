@@ -1,8 +1,10 @@
 #include "FileDialogFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "Profile.h"
 
@@ -16,7 +18,15 @@ QString FileDialogFolder::start() {
     return QDir::homePath();
 }
 
-void FileDialogFolder::remember(const QString& chosenFile) {
+void FileDialogFolder::remember(const QString& chosenFile, bool forSaving) {
+    QString folder = QFileInfo(chosenFile).absolutePath();
+    if (forSaving) {
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".veltrano-XXXXXX")));  // removed when it goes
+        if (!probe.open()) return;
+    } else {
+        QFile file(chosenFile);
+        if (!file.open(QIODevice::ReadOnly)) return;
+    }
     Profile::writeString(QStringLiteral("Files"), QStringLiteral("LastFolder"), QFileInfo(chosenFile).absolutePath());
 }
 

@@ -94,7 +94,7 @@ std::optional<QString> QtPrompter::chooseFile(QWidget* parent, FileAction action
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setDirectory(FileDialogFolder::start());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    FileDialogFolder::remember(dialog.selectedFiles().first());
+    FileDialogFolder::remember(dialog.selectedFiles().first(), action == FileAction::Save);
     return dialog.selectedFiles().first();
 }
 

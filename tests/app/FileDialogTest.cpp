@@ -88,6 +88,12 @@ TEST(FileDialogs, StartInTheDocumentsThenInTheLastFolderAndShowEachPatternOnce) 
     QDir(elsewhere).removeRecursively();
     EXPECT_TRUE(chooseIn(prompter, home.home.filePath("third.dat"), &second));
     EXPECT_EQ(second.folder, home.documents);
+#ifndef _WIN32
+    // A folder where no file can be saved (not even by root) is not kept for the next dialog.
+    EXPECT_TRUE(chooseIn(prompter, "/proc/fourth.dat", &second));
+    EXPECT_TRUE(chooseIn(prompter, home.home.filePath("fifth.dat"), &second));
+    EXPECT_EQ(second.folder, home.home.path());
+#endif
     LanguageManager::instance().shutDown();
 }
 
