@@ -9,7 +9,10 @@
 #include "app/StartupOptions.h"
 #include "contracts/LanguageManager.h"
 #include "core/comm/SensorComm.h"
+#include "core/files/FileMessage.h"
 #include "core/platform/SystemError.h"
+#include "core/serial/PortMessage.h"
+#include "support/SystemSays.h"
 
 namespace veltrano {
 
@@ -74,6 +77,52 @@ TEST(Startup, WhenNoSensorAnswersThePageAreaSaysWhatToCheck) {
     app->exitInstance();
 }
 
+// The system's words about an error follow the program's language, not the desktop's: the usual
+// codes have texts of their own in each catalogue; others are quoted as the system gives them.
+TEST(SystemErrors, SpeakTheProgramsLanguage) {
+    AppInstallation installation;
+    LanguageManager& language = LanguageManager::instance();
+    language.init(QString(VELTRANO_TEST_SHARE_DIR) + "/", "Veltrano");
+    struct Case {
+        int code;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {ENOENT, "No such file or directory", "Datei oder Verzeichnis nicht gefunden"},
+        {EACCES, "Permission denied", "Keine Berechtigung"},
+        {EBUSY, "Device or resource busy", "Das Gerät oder die Ressource ist belegt"},
+        {EIO, "Input/output error", "Eingabe-/Ausgabefehler"},
+        {ENXIO, "No such device or address", "Kein solches Gerät oder keine solche Adresse"},
+        {ENODEV, "No such device", "Kein passendes Gerät gefunden"},
+        {EPERM, "Operation not permitted", "Die Operation ist nicht erlaubt"},
+        {ENOTTY, "Inappropriate ioctl for device", "Unpassender IOCTL (I/O-Control) für das Gerät"},
+        {EAGAIN, "Resource temporarily unavailable", "Die Ressource ist zur Zeit nicht verfügbar"},
+        {ETIMEDOUT, "Connection timed out", "Die Wartezeit für die Verbindung ist abgelaufen"},
+        {ENOSPC, "No space left on device", "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
+        {EROFS, "Read-only file system", "Dateisystem nur lesbar"},
+        {EEXIST, "File exists", "Die Datei existiert bereits"},
+        {EISDIR, "Is a directory", "Ist ein Verzeichnis"},
+        {ENOTDIR, "Not a directory", "Ist kein Verzeichnis"},
+        {EINVAL, "Invalid argument", "Das Argument ist ungültig"},
+    };
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        if (!SystemError::catalogueId(c.code)) continue;  // Windows' own codes
+#endif
+        ASSERT_EQ(language.loadLanguage(2), 1);
+        QString german = language.format(PortMessage::of(101, "/dev/ttyUSB0", c.code));
+        EXPECT_TRUE(german.contains(QString("Meldung des Systems: %1.").arg(c.german))) << german.toStdString();
+        ASSERT_EQ(language.loadLanguage(1), 1);
+        QString english = language.format(FileMessage::of(192, "/tmp/x.dat", c.code));
+        EXPECT_TRUE(english.endsWith(QString("The system says: %1.").arg(c.english))) << english.toStdString();
+    }
+    // A code without a text of its own is quoted in the system's words.
+    ASSERT_EQ(language.loadLanguage(2), 1);
+    EXPECT_TRUE(language.format(FileMessage::of(192, "/tmp/x.dat", E2BIG))
+                    .endsWith(QString::fromStdString("Meldung des Systems: " + SystemError::text(E2BIG) + ".")));
+    language.shutDown();
+}
+
 TEST(Startup, WithoutAnInstallPathItStopsBeforeAnyLanguageLookUp) {
     AppInstallation installation({}, /*withPath=*/false);
     auto app = installation.makeApp();
@@ -105,8 +154,8 @@ TEST(Startup, ThePortLoopRetriesThenLetsTheUserChooseAnother) {
 #else
     const QString device = "/dev/nonexistent-veltrano";
 #endif
-    QString openFailure = "The serial port " + device + " cannot be opened (error 2).\nThe system says: " +
-                          QString::fromStdString(SystemError::text(ENOENT)) + ".\nThe device is not there: is the cable's adapter plugged in? The port dialog (or veltrano-cli ports) lists the ports present.";
+    QString openFailure = "The serial port " + device + " cannot be opened (error 2).\n" +
+                          QString::fromStdString(test::systemSays(ENOENT)) + "\nThe device is not there: is the cable's adapter plugged in? The port dialog (or veltrano-cli ports) lists the ports present.";
     QString question = "Communications port COM7 cannot be opened.\nAbort ends the program, Retry tries the port "
                        "again, Ignore lets you choose another port.";
     EXPECT_EQ(installation.prompter.shown,

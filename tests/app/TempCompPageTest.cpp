@@ -13,6 +13,7 @@
 #include "core/files/TempCompTable.h"
 #include "pages/TempCompDataPage.h"
 #include "pages/TempCompPage.h"
+#include "support/SystemSays.h"
 
 namespace veltrano {
 
@@ -102,7 +103,7 @@ TEST(TempCompPage, BadFilesAreReportedAndChangeNothing) {
     EXPECT_EQ(window.installation.prompter.shown.last(), "The file is not a temperature compensation table.");
     window.installation.prompter.files = {window.path("missing.csv")};
     window.page->readFromFile();
-    EXPECT_EQ(window.installation.prompter.shown.last(), "The file " + window.path("missing.csv") + " cannot be opened (error 2).\nThe system says: " + QString::fromStdString(SystemError::text(ENOENT)) + ".");
+    EXPECT_EQ(window.installation.prompter.shown.last(), "The file " + window.path("missing.csv") + " cannot be opened (error 2).\n" + QString::fromStdString(test::systemSays(ENOENT)));
     EXPECT_EQ(window.cell(0, 1), "12.5");
 }
 

@@ -25,6 +25,7 @@
 #include "pages/CommLogModel.h"
 #include "pages/CommLogPage.h"
 #include "pages/ManualCommDialog.h"
+#include "support/SystemSays.h"
 
 namespace veltrano {
 
@@ -129,7 +130,7 @@ TEST_F(TransferWindow, ABadRestoreFileSendsNothing) {
     }
     installation->prompter.files = {file("missing.dat")};
     runCommand(ID_RESTORE_PARAMS);
-    EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).\nThe system says: " + QString::fromStdString(SystemError::text(ENOENT)) + ".");
+    EXPECT_EQ(installation->prompter.shown.last(), "The file " + file("missing.dat") + " cannot be opened (error 2).\n" + QString::fromStdString(test::systemSays(ENOENT)));
     // A pipe nobody writes to is refused at once instead of blocking the window; Windows has no
     // named pipes in the file system, so there a folder stands in for it.
 #ifdef _WIN32

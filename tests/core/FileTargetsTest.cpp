@@ -16,6 +16,7 @@
 #include "core/platform/SystemError.h"
 #include "core/text/StringCatalogue.h"
 #include "support/ScratchFolder.h"
+#include "support/SystemSays.h"
 
 namespace veltrano {
 
@@ -155,7 +156,7 @@ TEST(FileSystem, ReadsOnlyRegularFilesOfBoundedSizeWithoutBlocking) {
 TEST(FileMessage, GivesTheSystemsTextWithTheNumberOrSaysWhatTheRefusalMeans) {
     CatalogueMessage::Text english = [](int id) { return StringCatalogue::english().text(id).value_or(""); };
     EXPECT_EQ(FileMessage::of(192, "/x/y.dat", EACCES).format(english),
-              "The file /x/y.dat cannot be opened (error 13).\nThe system says: " + SystemError::text(EACCES) + ".");
+              "The file /x/y.dat cannot be opened (error 13).\n" + test::systemSays(EACCES));
     EXPECT_EQ(FileMessage::of(309, "/x/y.dat", FileSystem::kReadOnlyFile).format(english),
               "The file /x/y.dat is read-only and is left as it is. Choose another file, or make this one writable first.");
     EXPECT_EQ(FileMessage::of(192, "/dev/zero", FileSystem::kNotRegularFile).format(english),

@@ -90,7 +90,7 @@ TEST(FileMessage, GivesTheSystemsTextWithTheNumber) {
     const std::string opening = "The file C:\\x\\y.dat cannot be opened (error 5).\nThe system says: ";
     ASSERT_EQ(message.rfind(opening, 0), 0u) << message;
     std::string text = message.substr(opening.size());
-    // The system's own sentence, in the system's language, without its line end or a second full stop.
+    // One sentence (the catalogue's for a usual code), without a line end or a second full stop.
     EXPECT_GT(text.size(), 3u) << message;
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << message;
     EXPECT_EQ(text.back(), '.') << message;

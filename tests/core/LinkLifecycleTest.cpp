@@ -13,6 +13,7 @@
 #include "core/platform/TimeScale.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestHost.h"
+#include "support/SystemSays.h"
 
 namespace veltrano {
 
@@ -65,7 +66,7 @@ struct HangingLink : Link {
 }  // namespace
 
 TEST(LinkOpening, APortThatCannotBeOpenedIsShownOnlyWhenAskedWithWhatToDo) {
-    auto system = [](int error) { return "\nThe system says: " + SystemError::text(error) + "."; };
+    auto system = [](int error) { return "\n" + test::systemSays(error); };
     const std::string missing = "\nThe device is not there: is the cable's adapter plugged in? The port dialog (or "
                                 "veltrano-cli ports) lists the ports present.";
     const std::string busy = "\nAnother program is using the port. Close that program, or choose another port.";
@@ -110,7 +111,7 @@ TEST(LinkOpening, ConfigurationFailuresAreLoggedAndShownAndCloseThePortAgain) {
         "The time-outs of serial port COM3 cannot be applied (error 22).",
         "The buffer sizes of serial port COM3 cannot be applied (error 22).",
     };
-    std::string system = "The system says: " + SystemError::text(EINVAL) + ".";
+    std::string system = test::systemSays(EINVAL);
     for (int step = 0; step < 3; ++step) {
         Link link;
         auto& state = *link.opener.state;
@@ -153,8 +154,8 @@ TEST(LinkOpening, LowLatencyModeIsLoggedWhenSwitchedOnOrRefusedAndNeverStopsTheO
         {0, {"Serial port COM4 passes received bytes on at once (low-latency mode)."}},
         {SerialPort::kNoLowLatencyMode, {}},
         {EPERM, {"Serial port COM4 cannot be switched to low-latency mode (error " + std::to_string(EPERM) +
-                 "); it works without it, answers may only come a little later. The system says: " +
-                 SystemError::text(EPERM) + "."}},
+                 "); it works without it, answers may only come a little later. " +
+                 test::systemSays(EPERM)}},
     };
     for (const auto& c : cases) {
         Link link;
@@ -178,8 +179,8 @@ TEST(LinkSpeed, StoresWordLengthAndScaleAndSwitchesTheLine) {
     link.opener.state->lineSettingsError = 22;
     link.comm.setLinkSpeed(1, 24, 2);
     EXPECT_EQ(link.comm.getLog()->lines(),
-              std::vector<std::string>{"The line settings of serial port COM1 cannot be applied (error 22). The system "
-                                       "says: " + SystemError::text(22) + "."});
+              std::vector<std::string>{"The line settings of serial port COM1 cannot be applied (error 22). " +
+                                       test::systemSays(22)});
     EXPECT_TRUE(link.host.messages().empty());
     EXPECT_EQ(link.comm.getBitCount(), 24);
 }

@@ -12,6 +12,7 @@
 #include "core/sim/PtyDeviceServer.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
+#include "support/SystemSays.h"
 
 namespace veltrano {
 
@@ -81,8 +82,8 @@ TEST_F(PtyLink, ASecondOpenOfTheDeviceFailsWithItsSystemError) {
     SensorComm other(opener, otherHost);
     EXPECT_EQ(other.openPort(kPort, 1), 0);
     EXPECT_EQ(otherHost.messages(),
-              std::vector<std::string>{"The serial port " + server.devicePath() + " cannot be opened (error 16).\nThe system says: " +
-                                       SystemError::text(EBUSY) + ".\nAnother program is using the port. Close that program, "
+              std::vector<std::string>{"The serial port " + server.devicePath() + " cannot be opened (error 16).\n" +
+                                       test::systemSays(EBUSY) + "\nAnother program is using the port. Close that program, "
                                        "or choose another port."});
 }
 

@@ -9,6 +9,7 @@
 #include "core/serial/SystemPortOpener.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
+#include "support/SystemSays.h"
 
 namespace veltrano {
 
@@ -175,8 +176,8 @@ TEST(SimulatedSensor, APortIsOpenedByOneUserAtATime) {
     ASSERT_EQ(otherHost.messages().size(), 1u);
     // The simulated port refuses as a held device does, so the user hears that another program holds it.
     EXPECT_EQ(otherHost.messages()[0], "The serial port simulated sensor (type 2) cannot be opened (error " +
-                                           std::to_string(SystemError::kPortHeld) + ").\nThe system says: " +
-                                           SystemError::text(SystemError::kPortHeld) + ".\nAnother program is using the port. Close that "
+                                           std::to_string(SystemError::kPortHeld) + ").\n" +
+                                           test::systemSays(SystemError::kPortHeld) + "\nAnother program is using the port. Close that "
                                            "program, or choose another port.");
     link.comm.closePort();
     EXPECT_EQ(other.openPort(1, 1), 1);

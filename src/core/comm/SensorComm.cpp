@@ -96,7 +96,8 @@ void SensorComm::askForLowLatency(const std::string& device) {
     if (error == 0) {
         log_.append(catalogueMessage(CatalogueMessage(358, {device})));
     } else if (error != SerialPort::kNoLowLatencyMode) {
-        log_.append(catalogueMessage(CatalogueMessage(359, {device, (long long)error}).add(347, {SystemError::text(error)}), " "));
+        CatalogueMessage message(359, {device, (long long)error});
+        log_.append(catalogueMessage(SystemError::addTo(message, error), " "));
     }
 }
 

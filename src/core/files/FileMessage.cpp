@@ -10,7 +10,10 @@ CatalogueMessage FileMessage::of(int messageId, const std::string& path, int err
     case FileSystem::kNotRegularFile: return CatalogueMessage(345, {path});
     case FileSystem::kTooLarge: return CatalogueMessage(346, {path});
     case FileSystem::kReadOnlyFile: return CatalogueMessage(348, {path});
-    default: return CatalogueMessage(messageId, {path, (long long)error}).add(347, {SystemError::text(error)});
+    default: {
+        CatalogueMessage message(messageId, {path, (long long)error});
+        return SystemError::addTo(message, error);
+    }
     }
 }
 

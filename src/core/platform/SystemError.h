@@ -2,12 +2,20 @@
 
 #include <string>
 
+#include "../text/CatalogueMessage.h"
+
 namespace veltrano {
 
 // The operating system's own text for an error code, as the user is shown it beside the number.
 class SystemError {
 public:
     static std::string text(int code);
+    // Adds what the system says about an error code to a message. The usual codes have texts of
+    // their own in the catalogues, so that the message speaks the program's language (the C
+    // library would answer in the desktop's); any other code is quoted in the system's words.
+    static CatalogueMessage& addTo(CatalogueMessage& message, int code);
+    // The catalogue text of a code, or 0 when it has none.
+    static int catalogueId(int code);
 
     // The usual causes of a failed open, for advice on what to do about them; an error means
     // different things on different systems, so each platform sorts its own codes.

@@ -18,6 +18,27 @@ std::string SystemError::text(int code) {
     return WindowsText::narrow(message);
 }
 
+// The system's codes that mean what one of the catalogue's texts says; the others are quoted.
+int SystemError::catalogueId(int code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return 364;
+    case ERROR_ACCESS_DENIED: return 365;
+    case ERROR_SHARING_VIOLATION: return 366;
+    case ERROR_GEN_FAILURE: return 367;
+    case ERROR_SEM_TIMEOUT: return 373;
+    case ERROR_DISK_FULL: return 374;
+    case ERROR_WRITE_PROTECT: return 375;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return 376;
+    case ERROR_DIRECTORY: return 378;
+    case ERROR_INVALID_PARAMETER: return 379;
+    case ERROR_INVALID_HANDLE: return 380;
+    case ERROR_FILENAME_EXCED_RANGE: return 381;
+    default: return 0;
+    }
+}
+
 const int SystemError::kPortHeld = ERROR_ACCESS_DENIED;
 const int SystemError::kNoDevice = ERROR_FILE_NOT_FOUND;
 // What an unplugged USB adapter most often answers.

@@ -6,7 +6,7 @@ namespace veltrano {
 
 CatalogueMessage PortMessage::of(int messageId, const std::string& port, int error) {
     CatalogueMessage message(messageId, {port, (long long)error});
-    message.add(347, {SystemError::text(error)});
+    SystemError::addTo(message, error);
     if (messageId != 101) return message;
     switch (SystemError::causeOf(error)) {
     case SystemError::Cause::PermissionDenied: message.add(355); break;
@@ -17,6 +17,9 @@ CatalogueMessage PortMessage::of(int messageId, const std::string& port, int err
     return message;
 }
 
-CatalogueMessage PortMessage::threadFailure(int error) { return CatalogueMessage(105, {(long long)error}).add(347, {SystemError::text(error)}); }
+CatalogueMessage PortMessage::threadFailure(int error) {
+    CatalogueMessage message(105, {(long long)error});
+    return SystemError::addTo(message, error);
+}
 
 }  // namespace veltrano
