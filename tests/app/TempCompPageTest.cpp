@@ -115,15 +115,16 @@ TEST(TempCompPage, EntriesTheTableCannotHoldAreRefusedWithTheCellNamed) {
         QString typed;
         QString message;
     } cases[] = {
-        {2, 1, "99999999999", "Row 2, Temperature: \"99999999999\" is not a temperature the table can hold "
+        {2, 1, "99999999999", "Row 2, Temperature (°C): \"99999999999\" is not a temperature the table can hold "
                               "(a number from -16384 to 16383.5). Nothing was written."},
-        {3, 1, "25 C", "Row 3, Temperature: \"25 C\" is not a temperature the table can hold "
+        {3, 1, "25 C", "Row 3, Temperature (°C): \"25 C\" is not a temperature the table can hold "
                        "(a number from -16384 to 16383.5). Nothing was written."},
         {4, 2, "3000000000", "Row 4, Value: \"3000000000\" is not a value the table can hold "
                              "(a whole number from -2147483648 to 2147483647). Nothing was written."},
         {5, 2, "1.5", "Row 5, Value: \"1.5\" is not a value the table can hold "
                       "(a whole number from -2147483648 to 2147483647). Nothing was written."},
     };
+    EXPECT_EQ(window.page->lookupList()->horizontalHeaderItem(1)->text(), "Temperature (°C)");
     for (const auto& c : cases) {
         window.type(c.row, c.column, c.typed);
         window.installation.prompter.files = {window.path("table.csv")};
