@@ -72,8 +72,12 @@ int main(int argc, char** argv) {
 
     // A long streaming session's log: a million lines.
     auto* logPage = static_cast<CommLogPage*>(frame->page(3));
-    for (int i = 0; i < 1000000; ++i)
-        comm.getLog()->append(i % 2 ? "RX: [30][30][30][38][31][39][TERM]" : "TX: [44][Get][TERM]");
+    const uint8_t request[] = {'D', 'A', '\r'};
+    const uint8_t reply[] = {'0', '0', '0', '8', '1', '9', '\r'};
+    for (int i = 0; i < 1000000; ++i) {
+        if (i % 2) comm.getLog()->appendFrame(false, reply, sizeof reply);
+        else comm.getLog()->appendFrame(true, request, sizeof request);
+    }
     frame->selectPage(3);
     QCoreApplication::processEvents();
     long before = statusKb("VmRSS:");

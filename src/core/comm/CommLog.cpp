@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "CommLogFile.h"
+#include "FrameText.h"
 #include "../text/TextFormat.h"
 
 namespace veltrano {
@@ -16,17 +17,30 @@ void CommLog::append(std::string line) {
     Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> guard(lock_);
     int fileError = file_ ? file_->append(now, line) : 0;
-    lines_.push_back(std::move(line));
-    times_.push_back(now);
-    if (fileError) {
-        lines_.push_back(
-            TextFormat::printf("Error in writing the log file %s. Error = %d", file_->path().c_str(), fileError));
-        times_.push_back(now);
+    lines_.appendText(now, line);
+    afterAppend(now, fileError);
+}
+
+void CommLog::appendFrame(bool sent, const uint8_t* bytes, size_t length) {
+    Clock::time_point now = Clock::now();
+    std::lock_guard<std::mutex> guard(lock_);
+    int fileError = 0;
+    if (file_) {
+        std::string_view frame(reinterpret_cast<const char*>(bytes), length);
+        fileError = file_->append(now, FrameText::line(sent, frame));
     }
+    lines_.appendFrame(now, sent ? LogLines::Kind::Sent : LogLines::Kind::Received, bytes, length);
+    afterAppend(now, fileError);
+}
+
+// Under the lock, after a line went in: names a file that failed, and keeps to the limit.
+void CommLog::afterAppend(Clock::time_point now, int fileError) {
+    if (fileError)
+        lines_.appendText(now, TextFormat::printf("Error in writing the log file %s. Error = %d", file_->path().c_str(),
+                                                  fileError));
     if (lineLimit_ && lines_.size() > lineLimit_ + std::max<size_t>(1, lineLimit_ / 8)) {
         size_t drop = lines_.size() - lineLimit_;
-        lines_.erase(lines_.begin(), lines_.begin() + static_cast<long>(drop));
-        times_.erase(times_.begin(), times_.begin() + static_cast<long>(drop));
+        lines_.dropFront(drop);
         dropped_ += drop;
     }
 }
@@ -51,15 +65,13 @@ void CommLog::setLineLimit(size_t maxLines) {
     lineLimit_ = maxLines;
 }
 
-CommLog::Lines CommLog::lines() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return lines_;
-}
+CommLog::Lines CommLog::lines() const { return linesFrom(0); }
 
 CommLog::Lines CommLog::linesFrom(size_t first) const {
     std::lock_guard<std::mutex> guard(lock_);
-    if (first >= lines_.size()) return {};
-    return Lines(lines_.begin() + static_cast<long>(first), lines_.end());
+    Lines lines;
+    for (size_t i = first; i < lines_.size(); ++i) lines.push_back(lines_.text(i));
+    return lines;
 }
 
 size_t CommLog::size() const {
@@ -70,18 +82,25 @@ size_t CommLog::size() const {
 void CommLog::clear() {
     std::lock_guard<std::mutex> guard(lock_);
     lines_.clear();
-    times_.clear();
     dropped_ = 0;
-}
-
-void CommLog::read(const std::function<void(const Lines&)>& reader) const {
-    std::lock_guard<std::mutex> guard(lock_);
-    reader(lines_);
 }
 
 void CommLog::read(const std::function<void(const Lines&, const Times&)>& reader) const {
     std::lock_guard<std::mutex> guard(lock_);
-    reader(lines_, times_);
+    Lines lines;
+    Times times;
+    lines.reserve(lines_.size());
+    times.reserve(lines_.size());
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        lines.push_back(lines_.text(i));
+        times.push_back(lines_.at(i).time);
+    }
+    reader(lines, times);
+}
+
+CommLog::Snapshot CommLog::snapshot() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return Snapshot{lines_, dropped_};
 }
 
 CommLog::LocalTime CommLog::localTime(Clock::time_point time) {

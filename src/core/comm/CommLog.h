@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -8,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
+
 namespace veltrano {
 
 class CommLogFile;
 
 // The communication log: every frame and every serial failure, oldest first, each with the
 // time it was logged. The worker and the window thread both append; every access takes the
-// one lock. With a file attached every line also goes to the file as it is appended.
+// one lock. With a file attached every line also goes to the file as it is appended. Frames are
+// kept as their bytes (see LogLines), so that a long session's million lines fit in little memory.
 class CommLog {
 public:
     CommLog();
@@ -25,6 +29,8 @@ public:
     using Lines = std::vector<std::string>;
 
     void append(std::string line);
+    // A frame sent (or received), written as FrameText::line writes it.
+    void appendFrame(bool sent, const uint8_t* bytes, size_t length);
     Lines lines() const;
     // Lines from `first` on, for readers that keep their place.
     Lines linesFrom(size_t first) const;
@@ -42,10 +48,17 @@ public:
     const CommLogFile* file() const { return file_.get(); }
     // Writes out what the attached file has gathered, before the program ends at once.
     void flush();
-    // Runs `reader` on the lines under the lock, without copying them.
-    void read(const std::function<void(const Lines&)>& reader) const;
-    // The same with the time of each line, index for index.
+    // Runs `reader` on the lines as text with the time of each, index for index, under the lock.
+    // It makes text of every line at once: for short logs; a page of a long one takes a snapshot.
     void read(const std::function<void(const Lines&, const Times&)>& reader) const;
+
+    // The lines kept as of one moment, and how many the limit had dropped before them.
+    struct Snapshot {
+        LogLines lines;
+        size_t dropped = 0;
+    };
+    // Costs little however long the log: the copy shares the log's full chunks.
+    Snapshot snapshot() const;
 
     // A moment in local time, with its milliseconds.
     struct LocalTime {
@@ -59,9 +72,10 @@ public:
     static std::string withTime(Clock::time_point time, const std::string& line);
 
 private:
+    void afterAppend(Clock::time_point now, int fileError);
+
     mutable std::mutex lock_;
-    Lines lines_;
-    Times times_;  // index for index with lines_
+    LogLines lines_;
     size_t lineLimit_ = 0;
     size_t dropped_ = 0;
     std::unique_ptr<CommLogFile> file_;

@@ -361,14 +361,7 @@ std::vector<uint8_t> SensorComm::receiveFrame(size_t maxCount) {
 
 void SensorComm::logFrame(bool transmit, const uint8_t* bytes, size_t length) {
     if (transmit && length >= 2 && bytes[0] == 'P' && bytes[1] == 'R') return;  // wake-up frames
-    std::string line = transmit ? "TX: " : "RX: ";
-    for (size_t i = 0; i < length; ++i) {
-        if (i == 1 && bytes[i] == 'A') line += "[Get]";
-        else if (i == 1 && bytes[i] == 'N') line += "[Set]";
-        else if (i != 1 && bytes[i] == kCR) line += "[TERM]";
-        else line += TextFormat::printf("[%02X]", bytes[i]);
-    }
-    log_.append(std::move(line));
+    log_.appendFrame(transmit, bytes, length);
 }
 
 int SensorComm::readField(uint8_t fieldId) {

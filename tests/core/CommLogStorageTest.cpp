@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/comm/CommLog.h"
+#include "core/comm/LogLines.h"
+
+namespace veltrano {
+
+namespace {
+
+using Kind = LogLines::Kind;
+
+LogLines::Clock::time_point at(long long ticks) { return LogLines::Clock::time_point(LogLines::Clock::duration(ticks)); }
+
+void add(LogLines& lines, Kind kind, const std::string& bytes, long long ticks = 0) {
+    if (kind == Kind::Text) lines.appendText(at(ticks), bytes);
+    else lines.appendFrame(at(ticks), kind, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The line a test expects at index `i` of a log filled by `fill`.
+struct Expected {
+    Kind kind;
+    std::string bytes;
+    std::string text;
+};
+
+Expected lineNumber(size_t i) {
+    switch (i % 5) {
+    case 0: return {Kind::Sent, "DA\r", "TX: [44][Get][TERM]"};
+    case 1: return {Kind::Received, "0A\r\r", "RX: [30][Get][TERM][TERM]"};
+    case 2: return {Kind::Received, "", "RX: "};
+    case 3: return {Kind::Text, "line " + std::to_string(i), "line " + std::to_string(i)};
+    default: {
+        std::string longText(200 + i % 40000, 'x');  // lengths of two and three bytes
+        return {Kind::Text, longText, longText};
+    }
+    }
+}
+
+void fill(LogLines& lines, size_t count) {
+    for (size_t i = 0; i < count; ++i) add(lines, lineNumber(i).kind, lineNumber(i).bytes, 1000003LL * i - 7);
+}
+
+void expectLine(const LogLines& lines, size_t index, size_t number) {
+    Expected expected = lineNumber(number);
+    LogLines::Line line = lines.at(index);
+    EXPECT_EQ(line.kind, expected.kind) << number;
+    EXPECT_EQ(std::string(line.bytes), expected.bytes) << number;
+    EXPECT_EQ(line.time, at(1000003LL * number - 7)) << number;
+    EXPECT_EQ(lines.text(index), expected.text) << number;
+}
+
+}  // namespace
+
+TEST(LogLines, KeepsEveryLineWithItsTimeAcrossChunksAndDropsTheOldest) {
+    LogLines lines;
+    const size_t count = 3 * LogLines::kChunkLines + 17;
+    fill(lines, count);
+    ASSERT_EQ(lines.size(), count);
+    for (size_t i = 0; i < count; ++i) expectLine(lines, i, i);
+    // Dropped within a chunk, then past the end of one, then everything.
+    for (size_t drop : {size_t(5), LogLines::kChunkLines, LogLines::kChunkLines + 300}) {
+        size_t before = lines.size();
+        size_t firstNumber = count - before;
+        lines.dropFront(drop);
+        ASSERT_EQ(lines.size(), before - drop);
+        expectLine(lines, 0, firstNumber + drop);
+        expectLine(lines, lines.size() - 1, count - 1);
+    }
+    lines.dropFront(lines.size() + 1);
+    EXPECT_TRUE(lines.empty());
+    fill(lines, 3);  // a log emptied goes on as a new one
+    expectLine(lines, 2, 2);
+}
+
+// A copy shares the full chunks; the chunk still being filled must not be shared, or each
+// side's next line would land among the other's.
+TEST(LogLines, ACopyAndItsOriginalGoOnEachOnItsOwn) {
+    LogLines original;
+    fill(original, LogLines::kChunkLines + 10);
+    LogLines copy = original;
+    add(copy, Kind::Text, "the copy's");
+    add(original, Kind::Text, "the original's");
+    add(original, Kind::Text, "the original's second");
+    ASSERT_EQ(copy.size(), LogLines::kChunkLines + 11);
+    ASSERT_EQ(original.size(), LogLines::kChunkLines + 12);
+    EXPECT_EQ(copy.text(copy.size() - 1), "the copy's");
+    EXPECT_EQ(original.text(original.size() - 2), "the original's");
+    EXPECT_EQ(original.text(original.size() - 1), "the original's second");
+    original.clear();
+    expectLine(copy, LogLines::kChunkLines + 9, LogLines::kChunkLines + 9);
+    expectLine(copy, 0, 0);
+}
+
+// The worker and the window thread append at once while the page takes snapshots: every
+// snapshot is one moment of the log, each thread's lines in their order, none lost.
+TEST(CommLog, SnapshotsWhileTwoThreadsAppendAreWholeAndInOrder) {
+    CommLog log;
+    log.setLineLimit(3000);
+    constexpr int kEach = 20000;
+    std::atomic<bool> done{false};
+    auto frames = std::thread([&] {
+        for (int i = 0; i < kEach; ++i) {
+            std::string digits = std::to_string(i) + "\r";
+            log.appendFrame(false, reinterpret_cast<const uint8_t*>(digits.data()), digits.size());
+        }
+    });
+    auto texts = std::thread([&] {
+        for (int i = 0; i < kEach; ++i) log.append("note " + std::to_string(i));
+    });
+    auto check = [](const CommLog::Snapshot& snapshot) {
+        long lastFrame = -1, lastText = -1;
+        for (size_t i = 0; i < snapshot.lines.size(); ++i) {
+            LogLines::Line line = snapshot.lines.at(i);
+            std::string bytes(line.bytes);
+            long number = std::stol(line.isFrame() ? bytes : bytes.substr(5));
+            long& last = line.isFrame() ? lastFrame : lastText;
+            if (last >= 0) {
+                ASSERT_EQ(number, last + 1) << (line.isFrame() ? "frames" : "texts");
+            }
+            last = number;
+        }
+    };
+    size_t snapshots = 0;
+    for (size_t seen = 0; seen < 2 * kEach; ++snapshots) {
+        CommLog::Snapshot snapshot = log.snapshot();
+        seen = snapshot.dropped + snapshot.lines.size();
+        check(snapshot);
+        if (HasFatalFailure()) break;
+    }
+    frames.join();
+    texts.join();
+    CommLog::Snapshot last = log.snapshot();
+    EXPECT_EQ(last.dropped + last.lines.size(), 2u * kEach);
+    EXPECT_EQ(log.lines().size(), last.lines.size());
+    EXPECT_GT(snapshots, 0u);
+}
+
+}  // namespace veltrano
