@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/comm/CommLog.h"
+#include "core/comm/FrameMeaning.h"
+#include "core/comm/LogFilter.h"
 #include "core/comm/LogLines.h"
 
 namespace veltrano {
@@ -13,6 +15,7 @@ namespace veltrano {
 namespace {
 
 using Kind = LogLines::Kind;
+using Action = FrameMeaning::Action;
 
 LogLines::Clock::time_point at(long long ticks) { return LogLines::Clock::time_point(LogLines::Clock::duration(ticks)); }
 
@@ -138,6 +141,82 @@ TEST(CommLog, SnapshotsWhileTwoThreadsAppendAreWholeAndInOrder) {
     EXPECT_EQ(last.dropped + last.lines.size(), 2u * kEach);
     EXPECT_EQ(log.lines().size(), last.lines.size());
     EXPECT_GT(snapshots, 0u);
+}
+
+TEST(FrameMeaning, NamesRequestsRepliesAndSamples) {
+    struct Case {
+        const char* what;
+        Kind previousKind;  // Text: no frame before
+        std::string previous;
+        Kind kind;
+        std::string bytes;
+        Action action;
+        unsigned char field;
+        std::string data;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"a read", Kind::Text, "", Kind::Sent, "DA\r", Action::Read, 'D', "", false},
+        {"a write", Kind::Text, "", Kind::Sent, "AN00000005\r", Action::Write, 'A', "00000005", false},
+        {"a store command", Kind::Received, "0A\r", Kind::Sent, "CN\r", Action::Write, 'C', "", false},
+        {"a frame no request", Kind::Text, "", Kind::Sent, "\x1b", Action::None, 0, "", false},
+        {"the reply to a read", Kind::Sent, "DA\r", Kind::Received, "000819\r", Action::Reply, 'D', "000819", false},
+        {"bytes shown as dots", Kind::Sent, "FA\r", Kind::Received, "KS\x01" "2540\r", Action::Reply, 'F', "KS.2540", true},
+        {"a reply not of the field's form", Kind::Sent, "DA\r", Kind::Received, "00081Z\r", Action::Reply, 'D', "00081Z", true},
+        {"a reply cut short", Kind::Sent, "DA\r", Kind::Received, "0008", Action::Reply, 'D', "0008", true},
+        {"no reply", Kind::Sent, "VA\r", Kind::Received, "", Action::NoReply, 'V', "", true},
+        {"a stream sample", Kind::Received, "0001F3A2\r", Kind::Received, "0001F3A3\r", Action::Sample, 0, "0001F3A3", false},
+        {"a sample after a write", Kind::Sent, "DN040819\r", Kind::Received, "0001F3A2\r", Action::Sample, 0, "0001F3A2", false},
+        {"a sample with nothing before", Kind::Text, "", Kind::Received, "0001F3A2\r", Action::Sample, 0, "0001F3A2", false},
+        {"a sample that did not come", Kind::Received, "0001F3A2\r", Kind::Received, "", Action::NoReply, 0, "", true},
+        {"a failure", Kind::Text, "", Kind::Text, "Error in ReadFile. Error = 5", Action::None, 0, "", true},
+        {"an unknown type", Kind::Text, "", Kind::Text, "SSY Type: Unknown", Action::None, 0, "", true},
+        {"the type recognised", Kind::Text, "", Kind::Text, "SSI Type: 2", Action::None, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        LogLines lines;
+        if (c.previousKind != Kind::Text) add(lines, c.previousKind, c.previous);
+        add(lines, Kind::Text, "Error in PurgeComm. Error = 5");  // a line between them does not count
+        add(lines, c.kind, c.bytes);
+        FrameMeaning meaning = FrameMeaning::at(lines, lines.size() - 1);
+        EXPECT_EQ(meaning.action, c.action) << c.what;
+        EXPECT_EQ(meaning.field, c.field) << c.what;
+        EXPECT_EQ(meaning.data, c.data) << c.what;
+        EXPECT_EQ(FrameMeaning::isFault(lines.at(lines.size() - 1), meaning), c.fault) << c.what;
+    }
+    EXPECT_EQ(FrameMeaning::fieldName('D'), "D");
+    EXPECT_EQ(FrameMeaning::fieldName(0x1B), "$1B");
+}
+
+TEST(LogFilter, ShowsOneFieldOneDirectionOrTheFaults) {
+    LogLines lines;
+    add(lines, Kind::Sent, "VA\r");          // 0
+    add(lines, Kind::Received, "0A1819\r");  // 1
+    add(lines, Kind::Sent, "DA\r");          // 2
+    add(lines, Kind::Text, "Error in ReadFile. Error = 5");  // 3
+    add(lines, Kind::Received, "");          // 4: D did not reply
+    add(lines, Kind::Sent, "DN040819\r");    // 5
+    add(lines, Kind::Sent, "AA\r");          // 6
+    add(lines, Kind::Received, "00000002\r");  // 7
+    add(lines, Kind::Received, "0001F3A2\r");  // 8: a sample
+    using Direction = LogFilter::Direction;
+    struct Case {
+        const char* what;
+        LogFilter filter;
+        std::vector<uint32_t> shown;
+    };
+    const Case cases[] = {
+        {"everything", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"field D", {'D', Direction::Both, false}, {2, 4, 5}},
+        {"field V", {'V', Direction::Both, false}, {0, 1}},
+        {"sent", {0, Direction::Sent, false}, {0, 2, 5, 6}},
+        {"received", {0, Direction::Received, false}, {1, 4, 7, 8}},
+        {"faults", {0, Direction::Both, true}, {3, 4}},
+        {"D received", {'D', Direction::Received, false}, {4}},
+        {"A faults", {'A', Direction::Both, true}, {}},
+        {"a field no line has", {'Q', Direction::Both, false}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.filter.apply(lines), c.shown) << c.what;
 }
 
 }  // namespace veltrano
