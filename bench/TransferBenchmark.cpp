@@ -2,9 +2,14 @@
 // against its floor (the prescribed pauses plus the bytes' wire time), and the communication
 // log page's refill of a million lines with the program's memory.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QTreeView>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "BenchSupport.h"
 #include "core/comm/SensorComm.h"
@@ -89,5 +94,25 @@ int main(int argc, char** argv) {
     std::printf("refill of %d lines         %9.1f ms   (goal: under 200 ms)\n", logPage->model()->rowCount(), refillMs);
     std::printf("program memory              %9.1f MB resident, %.1f MB at most   (goal: under 300 MB; the refill added %.1f MB)\n",
                 statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0, (statusKb("VmRSS:") - before) / 1024.0);
+    std::printf("times shown                 %s\n", logPage->list()->isColumnHidden(CommLogModel::TimeColumn) ? "no" : "yes");
+    // Narrowing and searching a million lines: each is one pass over them.
+    auto timed = [&](const char* what, const std::function<void()>& action) {
+        auto began = Clock::now();
+        action();
+        QCoreApplication::processEvents();
+        std::printf("%-27s %9.1f ms   (%d lines shown)\n", what, msSince(began), logPage->model()->rowCount());
+    };
+    timed("filter: field D", [&] { logPage->fieldBox()->setCurrentIndex(logPage->fieldBox()->findText("D")); });
+    timed("filter: errors only too", [&] { logPage->faultsOnlyBox()->setChecked(true); });
+    timed("filter: none again", [&] {
+        logPage->faultsOnlyBox()->setChecked(false);
+        logPage->fieldBox()->setCurrentIndex(0);
+    });
+    logPage->findBox()->setText(QStringLiteral("no line holds this"));
+    timed("find through every line", [&] { logPage->findNext(); });
+    logPage->list()->selectAll();
+    timed("copy of every line", [&] { logPage->copySelected(); });
+    std::printf("program memory              %9.1f MB resident, %.1f MB at most\n", statusKb("VmRSS:") / 1024.0,
+                statusKb("VmHWM:") / 1024.0);
     return 0;
 }
