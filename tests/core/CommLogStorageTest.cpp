@@ -105,15 +105,17 @@ TEST(CommLog, SnapshotsWhileTwoThreadsAppendAreWholeAndInOrder) {
     CommLog log;
     log.setLineLimit(3000);
     constexpr int kEach = 20000;
-    std::atomic<bool> done{false};
+    std::atomic<int> finished{0};
     auto frames = std::thread([&] {
         for (int i = 0; i < kEach; ++i) {
             std::string digits = std::to_string(i) + "\r";
             log.appendFrame(false, reinterpret_cast<const uint8_t*>(digits.data()), digits.size());
         }
+        ++finished;
     });
     auto texts = std::thread([&] {
         for (int i = 0; i < kEach; ++i) log.append("note " + std::to_string(i));
+        ++finished;
     });
     auto check = [](const CommLog::Snapshot& snapshot) {
         long lastFrame = -1, lastText = -1;
@@ -128,19 +130,25 @@ TEST(CommLog, SnapshotsWhileTwoThreadsAppendAreWholeAndInOrder) {
             last = number;
         }
     };
-    size_t snapshots = 0;
-    for (size_t seen = 0; seen < 2 * kEach; ++snapshots) {
+    size_t seen = 0;
+    do {
         CommLog::Snapshot snapshot = log.snapshot();
-        seen = snapshot.dropped + snapshot.lines.size();
+        // Nothing is lost: what is kept and what was dropped add up to what went in, never less.
+        size_t now = snapshot.dropped + snapshot.lines.size();
+        if (now < seen) {
+            ADD_FAILURE() << now << " lines in and dropped after " << seen;
+            break;
+        }
+        seen = now;
         check(snapshot);
         if (HasFatalFailure()) break;
-    }
+    } while (finished < 2);
     frames.join();
     texts.join();
     CommLog::Snapshot last = log.snapshot();
     EXPECT_EQ(last.dropped + last.lines.size(), 2u * kEach);
+    check(last);
     EXPECT_EQ(log.lines().size(), last.lines.size());
-    EXPECT_GT(snapshots, 0u);
 }
 
 TEST(FrameMeaning, NamesRequestsRepliesAndSamples) {
