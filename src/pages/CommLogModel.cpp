@@ -1,6 +1,5 @@
 #include "CommLogModel.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <bitset>
 #include <cctype>
@@ -16,11 +15,21 @@ namespace {
 
 constexpr int kHeaderIds[CommLogModel::ColumnCount] = {404, 456, 405, 457};
 
-// The catalogue's words for what frames mean, read once for a whole search.
-class MeaningWords {
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+// What frames mean in the catalogue's words.
+class CommLogModel::MeaningWords {
 public:
-    MeaningWords() {
-        for (int i = 0; i < kCount; ++i) patterns_[i] = LanguageManager::instance().string(kFirstId + i).toStdString();
+    explicit MeaningWords(const std::vector<std::string>& patterns) : patterns_(patterns) {}
+    static std::vector<std::string> load() {
+        std::vector<std::string> patterns;
+        for (int i = 0; i < kCount; ++i) patterns.push_back(LanguageManager::instance().string(kFirstId + i).toStdString());
+        return patterns;
     }
     std::string text(const FrameMeaning& meaning) const {
         using Action = FrameMeaning::Action;
@@ -40,21 +49,35 @@ private:
     static constexpr int kFirstId = 458;
     static constexpr int kCount = 4;
     // A part left empty (a write without data, a reply that did not come) leaves no space behind.
-    std::string formatted(int which, const std::vector<FormatArg>& args) const {
+    std::string formatted(size_t which, const std::vector<FormatArg>& args) const {
         std::string text = TextFormat::format(patterns_[which], args);
         size_t first = text.find_first_not_of(' ');
         if (first == std::string::npos) return {};
         return text.substr(first, text.find_last_not_of(' ') - first + 1);
     }
-    std::string patterns_[kCount];
+    const std::vector<std::string>& patterns_;
 };
 
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+// "13:02:01.250" in local time; the lines come in the order of their times, so the local time
+// is worked out once a second, not once a line.
+class CommLogModel::ClockText {
+public:
+    std::string text(CommLog::Clock::time_point time) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+        long long second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+        if (second != second_ || secondText_.empty()) {
+            CommLog::LocalTime local = CommLog::localTime(time);
+            secondText_ = TextFormat::printf("%02d:%02d:%02d.", local.fields.tm_hour, local.fields.tm_min,
+                                             local.fields.tm_sec);
+            second_ = second;
+        }
+        return secondText_ + TextFormat::printf("%03lld", ms - second * 1000);
+    }
 
-}  // namespace
+private:
+    long long second_ = 0;
+    std::string secondText_;
+};
 
 void CommLogModel::setLines(LogLines lines) {
     beginResetModel();
@@ -98,15 +121,18 @@ QString CommLogModel::longestLine() const {
     return lines_.empty() ? QString() : QString::fromStdString(lines_.text(longest_));
 }
 
-QString CommLogModel::meaningText(int row) const {
-    return QString::fromStdString(MeaningWords().text(FrameMeaning::at(lines_, lineOf(row))));
+const std::vector<std::string>& CommLogModel::meaningPatterns() const {
+    if (meaningPatterns_.empty()) meaningPatterns_ = MeaningWords::load();
+    return meaningPatterns_;
 }
+
+QString CommLogModel::meaningText(int row) const { return cellText(row, MeaningColumn); }
 
 int CommLogModel::find(const QString& text, int from, bool forward) const {
     int rows = rowCount();
     if (text.isEmpty() || rows == 0) return -1;
     std::string wanted = lowered(text.toStdString());
-    MeaningWords words;
+    MeaningWords words(meaningPatterns());
     for (int step = 1; step <= rows; ++step) {
         int row = ((forward ? from + step : from - step) % rows + rows) % rows;
         size_t index = lineOf(row);
@@ -118,28 +144,41 @@ int CommLogModel::find(const QString& text, int from, bool forward) const {
     return -1;
 }
 
-QString CommLogModel::copyText(const std::vector<int>& rows, const std::vector<int>& columns) const {
-    QString text;
+// Made in one buffer of about its size, measured on a few rows, so that a million lines take
+// little more memory than their text.
+QByteArray CommLogModel::copyText(const std::vector<int>& rows, const std::vector<int>& columns) const {
+    MeaningWords words(meaningPatterns());
+    ClockText clock;
+    auto rowText = [&](int row) {
+        std::string text;
+        for (size_t i = 0; i < columns.size(); ++i) text.append(i ? "\t" : "").append(cell(row, columns[i], words, clock));
+        return text + '\n';
+    };
+    size_t stride = std::max<size_t>(1, rows.size() / 100), sampled = 0, sampleBytes = 0;
+    for (size_t i = 0; i < rows.size(); i += stride, ++sampled) sampleBytes += rowText(rows[i]).size();
+    QByteArray text;
+    if (sampled) text.reserve(static_cast<qsizetype>(sampleBytes * rows.size() / sampled * 11 / 10));
     for (int row : rows) {
-        QStringList cells;
-        for (int column : columns) cells << cellText(row, column);
-        text += cells.join('\t') + '\n';
+        std::string line = rowText(row);
+        text.append(line.data(), static_cast<qsizetype>(line.size()));
     }
     return text;
 }
 
 QString CommLogModel::cellText(int row, int column) const {
+    ClockText clock;
+    return QString::fromStdString(cell(row, column, MeaningWords(meaningPatterns()), clock));
+}
+
+std::string CommLogModel::cell(int row, int column, const MeaningWords& words, ClockText& clock) const {
     size_t index = lineOf(row);
     switch (column) {
-    case TimeColumn: {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(lines_.at(index).time.time_since_epoch()).count();
-        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
-    }
-    case MeaningColumn: return meaningText(row);
-    case LineColumn: return QString::fromStdString(lines_.text(index));
+    case TimeColumn: return clock.text(lines_.at(index).time);
+    case MeaningColumn: return words.text(FrameMeaning::at(lines_, index));
+    case LineColumn: return lines_.text(index);
     case AsciiColumn: {
         LogLines::Line line = lines_.at(index);
-        return line.isFrame() ? QString::fromStdString(FrameText::ascii(line.bytes)) : QString();
+        return line.isFrame() ? FrameText::ascii(line.bytes) : std::string();
     }
     default: return {};
     }
@@ -166,6 +205,7 @@ QVariant CommLogModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void CommLogModel::retranslate() {
+    meaningPatterns_.clear();
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (rowCount() > 0) emit dataChanged(index(0, MeaningColumn), index(rowCount() - 1, MeaningColumn));
 }

@@ -36,8 +36,8 @@ public:
     // The next row after `from` (before it, backwards) whose time, meaning, line or characters
     // hold `text`, case ignored, going round at the end; -1 when no row does.
     int find(const QString& text, int from, bool forward) const;
-    // The rows as text for the clipboard: the columns in `columns`, a tab between them, a line each.
-    QString copyText(const std::vector<int>& rows, const std::vector<int>& columns) const;
+    // The rows as UTF-8 text for the clipboard: the columns in `columns`, a tab between them, a line each.
+    QByteArray copyText(const std::vector<int>& rows, const std::vector<int>& columns) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -47,7 +47,11 @@ public:
     void retranslate();
 
 private:
+    class ClockText;
+    class MeaningWords;
     QString cellText(int row, int column) const;
+    std::string cell(int row, int column, const MeaningWords& words, ClockText& clock) const;
+    const std::vector<std::string>& meaningPatterns() const;
     void survey();
 
     LogLines lines_;
@@ -56,6 +60,7 @@ private:
     std::vector<uint32_t> rows_;  // the lines shown while filtered
     size_t longest_ = 0;          // the index of the longest line
     std::string fields_;
+    mutable std::vector<std::string> meaningPatterns_;  // the catalogue's, read once a language
 };
 
 }  // namespace veltrano

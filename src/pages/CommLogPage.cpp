@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -256,10 +258,15 @@ std::vector<int> CommLogPage::shownColumns() const {
 
 void CommLogPage::copySelected() {
     std::vector<int> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
+    for (const QItemSelectionRange& range : list_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
     if (rows.empty()) return;
     std::sort(rows.begin(), rows.end());
-    QApplication::clipboard()->setText(model_->copyText(rows, shownColumns()));
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Handed over as UTF-8 bytes: a million lines would take twice the memory as a QString.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), model_->copyText(rows, shownColumns()));
+    QApplication::clipboard()->setMimeData(data);
 }
 
 int CommLogPage::saveTo(const QString& path, bool withTimes) const {
