@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     double refillMs = msSince(started);
     std::printf("\nCommunication log page\n");
+    size_t logBytes = comm.getLog()->snapshot().lines.memoryBytes();
+    std::printf("the log's lines in memory   %9.1f MB, %.1f bytes a line\n", logBytes / 1048576.0,
+                static_cast<double>(logBytes) / comm.getLog()->size());
     std::printf("refill of %d lines         %9.1f ms   (goal: under 200 ms)\n", logPage->model()->rowCount(), refillMs);
     std::printf("program memory              %9.1f MB resident, %.1f MB at most   (goal: under 300 MB; the refill added %.1f MB)\n",
                 statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0, (statusKb("VmRSS:") - before) / 1024.0);
