@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     std::printf("refill of %d lines         %9.1f ms   (goal: under 200 ms)\n", logPage->model()->rowCount(), refillMs);
     std::printf("program memory              %9.1f MB resident, %.1f MB at most   (goal: under 300 MB; the refill added %.1f MB)\n",
                 statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0, (statusKb("VmRSS:") - before) / 1024.0);
-    std::printf("times shown                 %s\n", logPage->list()->isColumnHidden(CommLogModel::TimeColumn) ? "no" : "yes");
+    std::printf("times shown                 %s\n",
+                logPage->list()->isColumnHidden(CommLogModel::TimeColumn) ? "no" : "yes");
     // Narrowing and searching a million lines: each is one pass over them.
     auto timed = [&](const char* what, const std::function<void()>& action) {
         auto began = Clock::now();

@@ -28,7 +28,8 @@ public:
     explicit MeaningWords(const std::vector<std::string>& patterns) : patterns_(patterns) {}
     static std::vector<std::string> load() {
         std::vector<std::string> patterns;
-        for (int i = 0; i < kCount; ++i) patterns.push_back(LanguageManager::instance().string(kFirstId + i).toStdString());
+        for (int i = 0; i < kCount; ++i)
+            patterns.push_back(LanguageManager::instance().string(kFirstId + i).toStdString());
         return patterns;
     }
     std::string text(const FrameMeaning& meaning) const {
@@ -39,7 +40,8 @@ public:
         case Action::Read: return formatted(0, {field});
         case Action::Write: return formatted(1, {field, meaning.data});
         case Action::Reply: return formatted(2, {field, meaning.data});
-        case Action::NoReply: return meaning.field ? formatted(2, {field, std::string()}) : formatted(3, {std::string()});
+        case Action::NoReply:
+            return meaning.field ? formatted(2, {field, std::string()}) : formatted(3, {std::string()});
         case Action::Sample: return formatted(3, {meaning.data});
         }
         return {};
@@ -109,7 +111,8 @@ void CommLogModel::survey() {
             longestLength = length;
             longest_ = i;
         }
-        if (line.kind == LogLines::Kind::Sent && line.bytes.size() >= 2 && (line.bytes[1] == 'A' || line.bytes[1] == 'N'))
+        if (line.kind == LogLines::Kind::Sent && line.bytes.size() >= 2 &&
+            (line.bytes[1] == 'A' || line.bytes[1] == 'N'))
             requested.set(static_cast<unsigned char>(line.bytes[0]));
     }
     fields_.clear();
@@ -138,7 +141,8 @@ int CommLogModel::find(const QString& text, int from, bool forward) const {
         size_t index = lineOf(row);
         LogLines::Line line = lines_.at(index);
         std::string haystack = lines_.text(index);
-        if (line.isFrame()) haystack += '\n' + words.text(FrameMeaning::at(lines_, index)) + '\n' + FrameText::ascii(line.bytes);
+        if (line.isFrame())
+            haystack += '\n' + words.text(FrameMeaning::at(lines_, index)) + '\n' + FrameText::ascii(line.bytes);
         if (lowered(std::move(haystack)).find(wanted) != std::string::npos) return row;
     }
     return -1;
@@ -151,7 +155,8 @@ QByteArray CommLogModel::copyText(const std::vector<int>& rows, const std::vecto
     ClockText clock;
     auto rowText = [&](int row) {
         std::string text;
-        for (size_t i = 0; i < columns.size(); ++i) text.append(i ? "\t" : "").append(cell(row, columns[i], words, clock));
+        for (size_t i = 0; i < columns.size(); ++i)
+            text.append(i ? "\t" : "").append(cell(row, columns[i], words, clock));
         return text + '\n';
     };
     size_t stride = std::max<size_t>(1, rows.size() / 100), sampled = 0, sampleBytes = 0;

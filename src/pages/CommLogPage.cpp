@@ -62,7 +62,8 @@ CommLogPage::CommLogPage(Prompter& prompter) : prompter_(prompter) {
     list_->setFont(fixed);
     QFontMetrics metrics(fixed);
     list_->setColumnWidth(CommLogModel::TimeColumn, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-    list_->setColumnWidth(CommLogModel::MeaningColumn, metrics.horizontalAdvance(QStringLiteral("M write 00000000")) + 16);
+    list_->setColumnWidth(CommLogModel::MeaningColumn,
+                          metrics.horizontalAdvance(QStringLiteral("M write 00000000")) + 16);
     list_->setColumnWidth(CommLogModel::AsciiColumn, metrics.horizontalAdvance(QStringLiteral("MNMNMNMNMN.")) + 16);
     // Ctrl+C in the list copies every line selected, not only the one cell the list would copy.
     copy_ = new QAction(this);
@@ -150,7 +151,8 @@ void CommLogPage::retranslateControls() {
     fillFieldBox();
     copy_->setText(text(469));
     for (int column = 0; column < CommLogModel::ColumnCount; ++column)
-        columnActions_[static_cast<size_t>(column)]->setText(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        columnActions_[static_cast<size_t>(column)]->setText(
+            model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
 }
 
 void CommLogPage::resizeEvent(QResizeEvent* event) {

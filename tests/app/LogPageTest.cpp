@@ -82,7 +82,8 @@ TEST_F(LogPageWindow, EachFrameShowsWhatItMeansAndItsCharacters) {
               (std::vector<QString>{"A write 00000005", "C write", "sample 0001F3A2", "sample", ""}));
     frame->onCommand(ID_LANGUAGE_2);
     EXPECT_EQ(cell(read, CommLogModel::MeaningColumn), "V lesen");
-    EXPECT_EQ(model()->headerData(CommLogModel::MeaningColumn, Qt::Horizontal, Qt::DisplayRole).toString(), "Bedeutung");
+    EXPECT_EQ(model()->headerData(CommLogModel::MeaningColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+              "Bedeutung");
     frame->onCommand(ID_LANGUAGE_1);
 }
 
@@ -96,13 +97,15 @@ TEST_F(LogPageWindow, FiltersNarrowTheLinesShownAndSaveSavesThose) {
     ASSERT_GT(v, 0) << "the fields requested are offered";
     fields->setCurrentIndex(v);
     std::vector<QString> pairs;
-    for (size_t i = 0; i < reads; ++i) pairs.insert(pairs.end(), {"V read", QString::fromStdString("V reply " + sensor->storedField('V'))});
+    for (size_t i = 0; i < reads; ++i)
+        pairs.insert(pairs.end(), {"V read", QString::fromStdString("V reply " + sensor->storedField('V'))});
     EXPECT_EQ(column(CommLogModel::MeaningColumn), pairs);
     logPage()->directionBox()->setCurrentIndex(1);  // sent
     EXPECT_EQ(column(CommLogModel::LineColumn), std::vector<QString>(reads, "TX: [56][Get][TERM]"));
     fields->setCurrentIndex(0);
     logPage()->directionBox()->setCurrentIndex(2);  // received
-    for (const QString& line : column(CommLogModel::LineColumn)) EXPECT_TRUE(line.startsWith("RX: ")) << line.toStdString();
+    for (const QString& line : column(CommLogModel::LineColumn))
+        EXPECT_TRUE(line.startsWith("RX: ")) << line.toStdString();
     logPage()->directionBox()->setCurrentIndex(0);
     EXPECT_EQ(model()->rowCount(), all);
     // A refill keeps the filter; the faults are the failures and the replies that went wrong.
@@ -135,8 +138,8 @@ TEST_F(LogPageWindow, CopyPutsTheSelectedLinesOnTheClipboard) {
     select(read);
     QString reply = QString::fromStdString("V reply " + sensor->storedField('V'));
     QString replyLine = cell(read + 1, CommLogModel::LineColumn);
-    QString expected = cell(read, 0) + "\tV read\tTX: [56][Get][TERM]\tVA.\n" + cell(read + 1, 0) + "\t" + reply + "\t" +
-                       replyLine + "\t" + cell(read + 1, CommLogModel::AsciiColumn) + "\n";
+    QString expected = cell(read, 0) + "\tV read\tTX: [56][Get][TERM]\tVA.\n" + cell(read + 1, 0) + "\t" + reply +
+                       "\t" + replyLine + "\t" + cell(read + 1, CommLogModel::AsciiColumn) + "\n";
     QApplication::clipboard()->clear();
     QKeyEvent copyKey(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(list, &copyKey);
@@ -151,8 +154,8 @@ TEST_F(LogPageWindow, CopyPutsTheSelectedLinesOnTheClipboard) {
     ASSERT_TRUE(list->actions().contains(logPage()->copyAction()));
     EXPECT_EQ(logPage()->copyAction()->text(), "Copy");
     logPage()->copyAction()->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), "V read\tTX: [56][Get][TERM]\tVA.\n" + reply + "\t" + replyLine + "\t" +
-                                                     cell(read + 1, CommLogModel::AsciiColumn) + "\n");
+    EXPECT_EQ(QApplication::clipboard()->text(), "V read\tTX: [56][Get][TERM]\tVA.\n" + reply + "\t" + replyLine +
+                                                     "\t" + cell(read + 1, CommLogModel::AsciiColumn) + "\n");
     columns[0]->setChecked(true);
 }
 

@@ -17,7 +17,9 @@ namespace {
 using Kind = LogLines::Kind;
 using Action = FrameMeaning::Action;
 
-LogLines::Clock::time_point at(long long ticks) { return LogLines::Clock::time_point(LogLines::Clock::duration(ticks)); }
+LogLines::Clock::time_point at(long long ticks) {
+    return LogLines::Clock::time_point(LogLines::Clock::duration(ticks));
+}
 
 void add(LogLines& lines, Kind kind, const std::string& bytes, long long ticks = 0) {
     if (kind == Kind::Text) lines.appendText(at(ticks), bytes);
@@ -169,13 +171,20 @@ TEST(FrameMeaning, NamesRequestsRepliesAndSamples) {
         {"a store command", Kind::Received, "0A\r", Kind::Sent, "CN\r", Action::Write, 'C', "", false},
         {"a frame no request", Kind::Text, "", Kind::Sent, "\x1b", Action::None, 0, "", false},
         {"the reply to a read", Kind::Sent, "DA\r", Kind::Received, "000819\r", Action::Reply, 'D', "000819", false},
-        {"bytes shown as dots", Kind::Sent, "FA\r", Kind::Received, "KS\x01" "2540\r", Action::Reply, 'F', "KS.2540", true},
-        {"a reply not of the field's form", Kind::Sent, "DA\r", Kind::Received, "00081Z\r", Action::Reply, 'D', "00081Z", true},
+        {"bytes shown as dots", Kind::Sent, "FA\r", Kind::Received,
+         "KS\x01"
+         "2540\r",
+         Action::Reply, 'F', "KS.2540", true},
+        {"a reply not of the field's form", Kind::Sent, "DA\r", Kind::Received, "00081Z\r", Action::Reply, 'D',
+         "00081Z", true},
         {"a reply cut short", Kind::Sent, "DA\r", Kind::Received, "0008", Action::Reply, 'D', "0008", true},
         {"no reply", Kind::Sent, "VA\r", Kind::Received, "", Action::NoReply, 'V', "", true},
-        {"a stream sample", Kind::Received, "0001F3A2\r", Kind::Received, "0001F3A3\r", Action::Sample, 0, "0001F3A3", false},
-        {"a sample after a write", Kind::Sent, "DN040819\r", Kind::Received, "0001F3A2\r", Action::Sample, 0, "0001F3A2", false},
-        {"a sample with nothing before", Kind::Text, "", Kind::Received, "0001F3A2\r", Action::Sample, 0, "0001F3A2", false},
+        {"a stream sample", Kind::Received, "0001F3A2\r", Kind::Received, "0001F3A3\r", Action::Sample, 0, "0001F3A3",
+         false},
+        {"a sample after a write", Kind::Sent, "DN040819\r", Kind::Received, "0001F3A2\r", Action::Sample, 0,
+         "0001F3A2", false},
+        {"a sample with nothing before", Kind::Text, "", Kind::Received, "0001F3A2\r", Action::Sample, 0, "0001F3A2",
+         false},
         {"a sample that did not come", Kind::Received, "0001F3A2\r", Kind::Received, "", Action::NoReply, 0, "", true},
         {"a failure", Kind::Text, "", Kind::Text, "Error in ReadFile. Error = 5", Action::None, 0, "", true},
         {"an unknown type", Kind::Text, "", Kind::Text, "SSY Type: Unknown", Action::None, 0, "", true},
