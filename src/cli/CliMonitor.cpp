@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ExitCode.h"
+#include "core/platform/CNumberFormat.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 
@@ -117,6 +118,7 @@ void CliMonitor::record(double seconds, bool valid) {
     if (valid) statistics_.addValid(seconds, comm_.getPosition());
     else statistics_.addInvalid(seconds);
     if (!csv_.is_open()) return;
+    CNumberFormat pointAsSeparator;  // a CSV file reads the same on every desktop
     if (valid) csv_ << TextFormat::printf("%.6f,%.3f,%08X,\n", seconds, comm_.getPosition(), static_cast<unsigned>(comm_.getPositionWord()));
     else csv_ << TextFormat::printf("%.6f,,,invalid\n", seconds);
     csv_.flush();  // a run that is killed keeps what it recorded
@@ -124,6 +126,7 @@ void CliMonitor::record(double seconds, bool valid) {
 
 void CliMonitor::printSummary() const {
     const PositionStatistics& s = statistics_;
+    CNumberFormat pointAsSeparator;
     out_ << TextFormat::printf("samples %ld, rate %.2f Hz, gaps %ld, invalid %ld\n", s.samples(), s.rateHz(), s.gaps(), s.invalid());
     if (s.samples() > 0)
         out_ << TextFormat::printf("position min %.3f mm, max %.3f mm, mean %.4f mm, standard deviation %.4f mm\n", s.minimum(),

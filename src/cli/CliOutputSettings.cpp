@@ -4,6 +4,7 @@
 #include "CliProof.h"
 #include "ExitCode.h"
 #include "core/fields/FieldCatalogue.h"
+#include "core/platform/CNumberFormat.h"
 #include "core/sequences/FieldSequence.h"
 #include "core/text/StringCatalogue.h"
 #include "core/text/TextFormat.h"
@@ -47,7 +48,11 @@ int CliOutputSettings::refuseChange(const OutputSettings& settings, const Output
         return requests_.fail(kExitUsage, "a new direction counts from the other end of the rod: give the new zero offset "
                                           "with it (offset=MM). Nothing was written.");
     if (auto tooLarge = settings.offsetThatDoesNotFit(change.choices, change.offsetMm)) {
-        std::string offset = TextFormat::printf("%.3f", *tooLarge);
+        std::string offset;
+        {
+            CNumberFormat pointAsSeparator;
+            offset = TextFormat::printf("%.3f", *tooLarge);
+        }
         return requests_.fail(kExitUsage, TextFormat::format(englishText(310), {offset, englishText(149)}));
     }
     return kExitOk;

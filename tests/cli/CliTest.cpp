@@ -13,6 +13,7 @@
 #include "CliSession.h"
 #include "ExitCode.h"
 #include "core/files/BackupFile.h"
+#include "core/platform/CNumberFormat.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
 
@@ -222,6 +223,7 @@ TEST(CliSession, MonitorRecordsEverySampleAndSumsThemUpExactly) {
     std::string csv = settings.path() + ".csv";
     CliRun run = runCli({"--port", "sim:2", "monitor", "50", "12", "--csv", csv});
     ASSERT_EQ(run.status, kExitOk) << run.err;
+    CNumberFormat pointAsSeparator;  // the file's numbers, and those worked out here, in the C form
     std::istringstream rows(contentOf(csv));
     std::string row;
     std::getline(rows, row);
