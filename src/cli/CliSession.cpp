@@ -33,12 +33,6 @@ constexpr int kAdHocPortNumber = PortMap::kHighestNumber;
 // Without --log nothing reads the communication log: only its tail is kept.
 constexpr size_t kUnsavedLogLines = 1000;
 
-bool onlyListsPorts(const CliOptions& options) {
-    for (const auto& step : options.steps)
-        if (step.kind != CliStep::Kind::Ports) return false;
-    return true;
-}
-
 // Two files compared with each other, and the port list, need no sensor.
 bool needsNoSensor(const CliOptions& options) {
     for (const auto& step : options.steps)
@@ -92,7 +86,6 @@ bool CliSession::resolvePort(int* portNumber) {
 
 int CliSession::run() {
     int result = kExitOk;
-    if (onlyListsPorts(options_)) return listPorts();
     if (needsNoSensor(options_)) return runWithoutSensor();
     if (!options_.settingsFile.empty()) {
         IniFile settings;

@@ -197,16 +197,8 @@ void CommProgressDialog::proofStepComplete(int succeeded) {
 
 void CommProgressDialog::proofFinished(const ProofSequence::Step& step) {
     setBusyCursor(0);
-    CatalogueMessage told;
-    if (step.kind == ProofSequence::Step::Kind::Failed)
-        told = step.field == 0 ? CatalogueMessage(536) : CatalogueMessage(537, {(long long)static_cast<unsigned char>(step.field)});
-    else if (!proof_->differences().empty())
-        told = CatalogueMessage(539, {ProofSequence::describe(proof_->differences())});
-    else if (rtsSwitchesPower_ && comm_->connectCycledPower())
-        told = CatalogueMessage(535, {(long long)proof_->held().size()});
-    else
-        told = CatalogueMessage(538, {(long long)proof_->held().size()});
-    prompter_.message(this, catalogue(told));
+    bool powerCycled = rtsSwitchesPower_ && comm_->connectCycledPower();
+    prompter_.message(this, catalogue(proof_->outcome(step, powerCycled, CatalogueMessage(535, {(long long)proof_->held().size()}))));
     finish(Accepted);
 }
 

@@ -167,7 +167,7 @@ void CompareDialog::showRows() {
     table_->resizeRowsToContents();
     std::string differing = FieldComparison::differingFields(rows_);
     note_->setText(differing.empty() ? text(542)
-                                     : text(543) + " " + QString::fromStdString(FieldComparison::listed(differing)));
+                                     : text(543) + " " + QString::fromStdString(FieldCatalogue::listed(differing)));
 }
 
 void CompareDialog::saveReport() {
@@ -227,11 +227,7 @@ void CompareDialog::runWrite(const FieldSequence::Step& step) {
 void CompareDialog::runProof(const ProofSequence::Step& step) {
     using Kind = ProofSequence::Step::Kind;
     if (step.kind == Kind::Finished || step.kind == Kind::Failed) {
-        CatalogueMessage told = step.kind == Kind::Failed
-                                    ? (step.field == 0 ? CatalogueMessage(536) : CatalogueMessage(537, {(long long)static_cast<unsigned char>(step.field)}))
-                                : !proof_->differences().empty() ? CatalogueMessage(539, {ProofSequence::describe(proof_->differences())})
-                                : rtsSwitchesPower_ && comm_->connectCycledPower() ? CatalogueMessage(552)
-                                                                 : CatalogueMessage(538, {(long long)proof_->held().size()});
+        CatalogueMessage told = proof_->outcome(step, rtsSwitchesPower_ && comm_->connectCycledPower(), CatalogueMessage(552));
         sensor_ = proof_->held();
         proof_.reset();
         showRows();

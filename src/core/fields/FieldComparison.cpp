@@ -115,14 +115,8 @@ std::string FieldComparison::html(const std::vector<Row>& rows, const std::strin
                 "</tr>\n";
     std::string differing = differingFields(rows);
     page += "</table>\n<p>" + escaped(text(differing.empty() ? kAllEqualText : kDifferText)) +
-            (differing.empty() ? "" : " " + escaped(listed(differing))) + "</p>\n</body></html>\n";
+            (differing.empty() ? "" : " " + escaped(FieldCatalogue::listed(differing))) + "</p>\n</body></html>\n";
     return page;
-}
-
-std::string FieldComparison::listed(const std::string& fields) {
-    std::string list;
-    for (char field : fields) list += (list.empty() ? "" : ", ") + std::string(1, field);
-    return list;
 }
 
 std::string FieldComparison::differingFields(const std::vector<Row>& rows) {

@@ -45,8 +45,6 @@ public:
     static std::string html(const std::vector<Row>& rows, const std::string& title, const std::string& leftLabel,
                             const std::string& rightLabel, const Text& text);
 
-    static std::string listed(const std::string& fields);
-
     static constexpr int kMissingText = 531;   // "not present"
     static constexpr int kFieldHeader = 540;   // "Field"
     static constexpr int kNameHeader = 541;    // "Name"

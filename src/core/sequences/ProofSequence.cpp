@@ -41,6 +41,14 @@ void ProofSequence::compare() {
     }
 }
 
+CatalogueMessage ProofSequence::outcome(const Step& end, bool powerCycled, const CatalogueMessage& proven) const {
+    if (end.kind == Step::Kind::Failed)
+        return end.field == 0 ? CatalogueMessage(536) : CatalogueMessage(537, {(long long)static_cast<unsigned char>(end.field)});
+    if (!differences_.empty()) return CatalogueMessage(539, {describe(differences_)});
+    if (powerCycled) return proven;
+    return CatalogueMessage(538, {(long long)held().size()});
+}
+
 std::string ProofSequence::describe(const std::vector<Difference>& differences) {
     std::string text;
     for (const Difference& difference : differences) {

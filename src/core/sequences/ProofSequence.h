@@ -5,6 +5,7 @@
 
 #include "TransferSequence.h"
 #include "core/files/BackupFile.h"
+#include "core/text/CatalogueMessage.h"
 
 namespace veltrano {
 
@@ -39,6 +40,10 @@ public:
     const std::vector<Difference>& differences() const { return differences_; }
     // What the sensor was read to hold.
     const BackupFile::Values& held() const { return reads_.values(); }
+    // What the user reads once the proof has ended with `end`: `proven` when the sensor was switched
+    // off and on and holds everything; 538 when it holds everything but its power could not be
+    // cycled; 539 naming what it does not hold; 536/537 when the sensor or a field did not answer.
+    CatalogueMessage outcome(const Step& end, bool powerCycled, const CatalogueMessage& proven) const;
     // "D: 001019 / 000819; A: ..." (written / held) for a message in any language.
     static std::string describe(const std::vector<Difference>& differences);
 
