@@ -1,11 +1,10 @@
 #include "UnlockPassword.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include "core/config/RegistryConfig.h"
+#include "core/config/UnlockSetting.h"
 
 namespace veltrano {
 
@@ -22,10 +21,11 @@ bool isHex(const QString& text) {
     return true;
 }
 
-QByteArray derivedKey(const QString& password, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUpper().toUtf8(), salt, iterations,
-                                              kKeyBytes)
-        .toHex();
+// The one derivation the command line's `password` writes with: the password in capitals (every
+// letter, as Qt knows them), as UTF-8.
+QByteArray derivedKey(const QString& password, const QString& saltHex, int iterations) {
+    return QByteArray::fromStdString(
+        UnlockSetting::derivedKeyHex(password.toUpper().toStdString(), saltHex.toStdString(), iterations));
 }
 
 QByteArray legacyDigest(const QString& salt, const QString& password) {
@@ -48,15 +48,12 @@ UnlockPassword::Result matchOf(bool same) {
 
 QString UnlockPassword::settingFor(const QString& password, const QString& salt, int iterations) {
     return QStringLiteral("pbkdf2-sha256:%1:%2:%3")
-        .arg(QString::number(iterations), salt.toLower(),
-             QString::fromLatin1(derivedKey(password, QByteArray::fromHex(salt.toLatin1()), iterations)));
+        .arg(QString::number(iterations), salt.toLower(), QString::fromLatin1(derivedKey(password, salt, iterations)));
 }
 
 QString UnlockPassword::settingFor(const QString& password) {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    QByteArray salt(reinterpret_cast<const char*>(words), sizeof words);
-    return settingFor(password, QString::fromLatin1(salt.toHex()));
+    std::string line = UnlockSetting::lineFor(password.toUpper().toStdString());
+    return QString::fromStdString(line.substr(line.find('=') + 1));
 }
 
 UnlockPassword::Result UnlockPassword::check(const QString& entered) {
@@ -69,7 +66,7 @@ UnlockPassword::Result UnlockPassword::check(const QString& entered) {
         if (!number || iterations < 1 || iterations > kMaxIterations || !isHex(parts[2]) || parts[3].size() != 2 * kKeyBytes ||
             !isHex(parts[3]))
             return Result::NotConfigured;
-        QByteArray key = derivedKey(entered, QByteArray::fromHex(parts[2].toLatin1()), static_cast<int>(iterations));
+        QByteArray key = derivedKey(entered, parts[2], static_cast<int>(iterations));
         return matchOf(sameBytes(key, parts[3].toLower().toLatin1()));
     }
     if (parts.size() == 3 && parts[0] == QLatin1String("sha256") && parts[2].size() == 64 && isHex(parts[2]))

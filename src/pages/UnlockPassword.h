@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/config/UnlockSetting.h"
+
 namespace veltrano {
 
 // The password that unlocks the expert settings. It is kept in the installation's settings
@@ -16,7 +18,7 @@ class UnlockPassword {
 public:
     enum class Result { Match, Mismatch, NotConfigured };
     // About a third of a second on a technician's laptop: once per unlock, so the window barely waits.
-    static constexpr int kIterations = 200000;
+    static constexpr int kIterations = UnlockSetting::kIterations;
     static Result check(const QString& entered);
     // The settings value for a password with the given salt (hex digits).
     static QString settingFor(const QString& password, const QString& salt, int iterations = kIterations);
