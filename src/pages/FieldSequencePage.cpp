@@ -5,6 +5,7 @@
 #include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
 #include "core/fields/FieldComparison.h"
+#include "core/sequences/ProofSequence.h"
 
 namespace veltrano {
 
@@ -23,8 +24,7 @@ void FieldSequencePage::onCommComplete(int result) {
     if (readingBack_ && result == 1) {
         const std::string& wanted = written_[current_];
         std::string held = comm()->getReply();
-        if (!FieldComparison::sameValue(current_, wanted, held))
-            notKept_ += (notKept_.empty() ? "" : "; ") + std::string(1, current_) + ": " + wanted + " / " + held;
+        if (!FieldComparison::sameValue(current_, wanted, held)) notKept_.push_back({current_, wanted, held});
     }
     if (!fields_.writes() && !readingBack_ && result == 1) fieldRead(current_, comm()->getReply());
     int outcome = fields_.writes() ? (delivered(result) ? 1 : 0) : result;
@@ -81,7 +81,8 @@ void FieldSequencePage::readBackFinished(const FieldSequence::Step& step) {
         prompter_.message(MainWindowMessages::mainWindowWidget(),
                           language.format(CatalogueMessage(533, {(long long)static_cast<unsigned char>(step.field)})));
     else if (!notKept_.empty())
-        prompter_.message(MainWindowMessages::mainWindowWidget(), language.format(CatalogueMessage(532, {notKept_})));
+        prompter_.message(MainWindowMessages::mainWindowWidget(),
+                          language.format(CatalogueMessage(532, {ProofSequence::describe(notKept_)})));
     fieldsFinished(126);
 }
 

@@ -5,6 +5,7 @@
 
 #include "SensorPage.h"
 #include "core/sequences/FieldSequence.h"
+#include "core/sequences/ProofSequence.h"
 
 namespace veltrano {
 
@@ -48,7 +49,7 @@ private:
     std::map<char, std::string> written_;  // by the writes under way, for the read-back
     std::string writtenOrder_;
     bool readingBack_ = false;
-    std::string notKept_;  // "D: 001019 written, 000819 held; ..."
+    std::vector<ProofSequence::Difference> notKept_;  // fields the sensor holds otherwise after the store
 };
 
 }  // namespace veltrano
