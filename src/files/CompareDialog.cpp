@@ -76,10 +76,11 @@ int CompareDialog::exec() {
     return BaseDialog::exec();
 }
 
-// Closing waits for the request under way; once writing has begun it runs to its proof.
+// Closing waits for the request under way; once writing has begun it runs to its proof, then the
+// dialog closes (also when nobody is there to close it: the program is ending).
 void CompareDialog::reject() {
     if (busy_) {
-        closeAsked_ = !writes_ && !proof_;
+        closeAsked_ = true;
         return;
     }
     BaseDialog::reject();
@@ -231,8 +232,8 @@ void CompareDialog::runProof(const ProofSequence::Step& step) {
         sensor_ = proof_->held();
         proof_.reset();
         showRows();
-        setBusy(false);
         prompter_.message(this, catalogue(told));
+        setBusy(false);
         return;
     }
     bool connect = step.kind == Kind::Connect;

@@ -18,6 +18,7 @@
 #include "app/ExitRequests.h"
 #include "core/files/BackupFile.h"
 #include "files/CommProgressDialog.h"
+#include "files/CompareDialog.h"
 #include "pages/FactoryParamsPage.h"
 #include "pages/MagnetPositionPage.h"
 
@@ -29,7 +30,7 @@ constexpr int kMagnetPage = 1;
 constexpr int kFactoryPage = 4;
 
 // What runs when the program is asked to end.
-enum class Work { Apply, FactoryApply, Backup, Restore, MagnetStart, Streaming };
+enum class Work { Apply, FactoryApply, Backup, Restore, MagnetStart, Streaming, CompareWrite };
 // How it is asked: the window's close box, the Exit command, a signal, the desktop session's
 // end, and a quit of the application that bypassed the window.
 enum class Origin { TitleBar, ExitCommand, Sigterm, Sigint, Sighup, Logout, Quit };
@@ -51,7 +52,7 @@ int signalOf(Origin origin) {
 }
 
 const char* name(Work work) {
-    const char* names[] = {"Apply", "FactoryApply", "Backup", "Restore", "MagnetStart", "Streaming"};
+    const char* names[] = {"Apply", "FactoryApply", "Backup", "Restore", "MagnetStart", "Streaming", "CompareWrite"};
     return names[static_cast<int>(work)];
 }
 const char* name(Origin origin) {
@@ -130,6 +131,21 @@ protected:
             ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));
             break;
         }
+        case Work::CompareWrite: {
+            // The differing fields of a file are being written from the compare dialog.
+            std::map<unsigned char, std::string> values;
+            for (const auto& [id, value] : kRestoreFile) values[static_cast<unsigned char>(id)] = value;
+            std::ofstream(file("c.dat").toStdString(), std::ios::binary) << BackupFile::format(values);
+            installation->prompter.files = {file("c.dat")};
+            test::whenDialogShows<CompareDialog>([&](CompareDialog* compare) {
+                ASSERT_TRUE(AppInstallation::waitFor([&] { return compare->idle(); }));
+                compare->writeDifferingFields();
+                ask(origin);
+            });
+            frame->onCommand(ID_COMPARE_FILE);
+            ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }, 20000));
+            break;
+        }
         case Work::MagnetStart:
             frame->selectPage(kMagnetPage);
             ASSERT_TRUE(AppInstallation::waitFor([&] { return magnetPage()->storingFlag(); }));
@@ -150,6 +166,7 @@ protected:
         case Work::Apply: expected['D'] = "020819"; break;
         case Work::FactoryApply: expected['P'] = "0000B411"; break;
         case Work::Restore:
+        case Work::CompareWrite:
             for (const auto& [id, value] : kRestoreFile) expected[id] = value;
             break;
         case Work::Backup: {  // the whole file, with what the sensor holds
@@ -184,6 +201,9 @@ TEST_F(ClosingWindow, EveryWayOfEndingLetsTheWorkFinishAndLeavesTheSensorInOrder
         for (Origin origin : {Origin::TitleBar, Origin::ExitCommand, Origin::Sigterm, Origin::Logout, Origin::Quit})
             // A quit that bypassed the window comes only after the event loop, never from inside a dialog.
             if (!(origin == Origin::Quit && (work == Work::Backup || work == Work::Restore))) cases.push_back({work, origin});
+    // The compare dialog is modal: only a signal or the session's end reach the program meanwhile.
+    cases.push_back({Work::CompareWrite, Origin::Sigterm});
+    cases.push_back({Work::CompareWrite, Origin::Logout});
     cases.push_back({Work::Streaming, Origin::Sigint});
     cases.push_back({Work::Streaming, Origin::Sighup});
 #ifdef _WIN32
