@@ -128,7 +128,9 @@ void CompareDialog::linkRequestComplete(RequestTicket ticket, int result) {
 void CompareDialog::runRead(const TransferSequence::Step& step) {
     using Kind = TransferSequence::Step::Kind;
     if (step.kind == Kind::Failed) {
-        prompter_.message(this, catalogue(CatalogueMessage(123, {(long long)static_cast<unsigned char>(step.field)})));
+        CatalogueMessage failed(123, {(long long)static_cast<unsigned char>(step.field)});
+        note_->setText(catalogue(failed));
+        prompter_.message(this, catalogue(failed));
         setBusy(false);
         return;
     }
@@ -202,7 +204,8 @@ void CompareDialog::runWrite(const FieldSequence::Step& step) {
     case Kind::Failed: {
         CatalogueMessage told(170, {(long long)static_cast<unsigned char>(step.field)});
         bool store = step.field == FieldCatalogue::storeCommand(comm_->getSensorType());
-        prompter_.message(this, catalogue(store ? CatalogueMessage(362) : told.add(322, {FieldCatalogue::listed(written_)})));
+        if (!store) written_.empty() ? told.add(323) : told.add(554, {FieldCatalogue::listed(written_)});
+        prompter_.message(this, catalogue(store ? CatalogueMessage(362) : told));
         writes_.reset();
         readSensor();
         return;

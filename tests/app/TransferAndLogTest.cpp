@@ -234,6 +234,42 @@ TEST_F(TransferWindow, CompareShowsTheDifferingFieldsAndWritesOnlyThose) {  // t
     EXPECT_EQ(sets, (std::vector<std::string>{"TX: [44][Set][", "TX: [4E][Set][", "TX: [45][Set]["}));
 }
 
+// The cable comes out as the differing fields are written: nothing is stored, the user reads which
+// fields reached the sensor (a write the sensor took in as the cable came out is not confirmed),
+// and the dialog still closes.
+TEST_F(TransferWindow, CompareWritesCutByTheCableStoreNothing) {
+    start(2);
+    auto before = sensor->storedFields();
+    BackupFile::Values values;
+    for (const auto& [field, value] : before)
+        if (field != 'F' && field != 'V') values[static_cast<unsigned char>(field)] = value;
+    values['D'] = "020A18";
+    values['N'] = "0007D1";
+    std::ofstream(file("other.dat").toStdString(), std::ios::binary) << BackupFile::format(values);
+    installation->prompter.files = {file("other.dat")};
+    struct Case {
+        int frames;
+        const char* told;
+    } cases[] = {{1, "Unable to write sensor field D.\nNo field was written: the sensor is unchanged."},
+                 {2, "Unable to write sensor field N.\nFields written to the sensor: D. None of them was stored"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        start(2);
+        installation->prompter.files = {file("other.dat")};
+        test::whenDialogShows<CompareDialog>([&](CompareDialog* compare) {
+            ASSERT_TRUE(AppInstallation::waitFor([&] { return compare->idle(); }));
+            sensor->setFault(SimFault::UnplugAfterFrames, c.frames);
+            compare->writeDifferingFields();
+            AppInstallation::waitFor([&] { return compare->idle(); }, 10000);
+            compare->reject();
+        });
+        runCommand(ID_COMPARE_FILE);
+        sensor->setFault(SimFault::None);
+        EXPECT_EQ(installation->prompter.shown.filter(c.told).size(), 1) << installation->prompter.shown.join(" | ").toStdString();
+        EXPECT_EQ(sensor->storedFields(), before);
+    }
+}
+
 // Wherever the cable comes out, the sensor keeps its stored values and the message names the
 // fields that reached it. The cable goes right after the sensor took in the write of frame N.
 TEST_F(TransferWindow, ARestoreCutAnywhereNamesWhatReachedTheSensorAndStoresNothing) {
