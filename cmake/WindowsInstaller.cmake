@@ -20,7 +20,7 @@ set(CPACK_PACKAGE_EXECUTABLES veltrano Veltrano)  # the Start-menu entry
 # Qt, and what Qt and the plugins need: the program and the command-line tools are linked
 # statically, Qt's libraries are not.
 if(VELTRANO_BUILD_GUI)
-  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Network>
+  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
           DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
   install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)

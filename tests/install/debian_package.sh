@@ -18,7 +18,7 @@ package=$(ls "$work"/package/*.deb)
 # The libraries the programs load, as the programs themselves name them.
 depends=$(dpkg-deb -f "$package" Depends)
 depended=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/ .*//')
-for library in libc6 libstdc++6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6serialport6 \
+for library in libc6 libstdc++6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 \
     qt6-qpa-plugins; do
   grep -qxF "$library" <<<"$depended" || fail "$library is not a dependency: $depends"
 done
