@@ -36,10 +36,31 @@ int CliCompare::report(const std::vector<FieldComparison::Row>& rows, const std:
         side(right, row.right, row.rightRaw);
     }
     std::string differing = FieldComparison::differingFields(rows);
+    recordRows(rows, left, right);
     out_ << rows.size() << " fields compared: ";
     if (differing.empty()) out_ << "all equal\n";
     else out_ << differing.size() << (differing.size() == 1 ? " differs (" : " differ (") << FieldCatalogue::listed(differing) << ")\n";
     return differing.empty() ? kExitOk : kExitDiffers;
+}
+
+void CliCompare::recordRows(const std::vector<FieldComparison::Row>& rows, const std::string& left, const std::string& right) {
+    result_["left"] = left;
+    result_["right"] = right;
+    JsonValue& listed = result_["fields"] = JsonValue::array();
+    for (const auto& row : rows) {
+        JsonValue& entry = listed.append(JsonValue::object());
+        entry["field"] = std::string(1, row.field);
+        entry["name"] = row.name;
+        // A side without the field has no raw text: null, and its decoded text says so.
+        entry["left"] = row.left;
+        entry["left_raw"] = row.leftRaw.empty() ? JsonValue() : JsonValue(row.leftRaw);
+        entry["right"] = row.right;
+        entry["right_raw"] = row.rightRaw.empty() ? JsonValue() : JsonValue(row.rightRaw);
+        entry["differs"] = row.differs;
+    }
+    std::string differing = FieldComparison::differingFields(rows);
+    result_["differing"] = JsonValue::letters(differing);
+    result_["equal"] = differing.empty();
 }
 
 int CliCompare::compareFiles(const std::string& first, const std::string& second) {
@@ -55,7 +76,9 @@ int CliCompare::compareWithSensor(CliRequests& requests, const std::string& file
     if (int status = load(file, &fromFile)) return status;
     if (int status = CliFieldSteps(requests, out_).readEverything(&held)) return status;
     int type = requests.comm().getSensorType();
-    if (std::string beyond = FieldComparison::beyondType(type, fromFile); !beyond.empty())
+    std::string beyond = FieldComparison::beyondType(type, fromFile);
+    result_["not_compared"] = JsonValue::letters(beyond);
+    if (!beyond.empty())
         out_ << file << " also holds " << FieldCatalogue::listed(beyond) << ", which a type " << type
              << " sensor does not have: not compared\n";
     return report(FieldComparison::compare(type, held, fromFile, englishText), "sensor", file);
@@ -68,6 +91,9 @@ int CliCompare::apply(CliRequests& requests, const std::string& file, bool verif
     CliFieldSteps steps(requests, out_);
     if (int status = steps.readEverything(&held)) return status;
     std::string fields = FieldComparison::differingFields(FieldComparison::compare(type, held, fromFile, englishText));
+    result_["file"] = file;
+    result_["written"] = JsonValue::array();
+    result_["stored"] = JsonValue();
     if (fields.empty()) {
         out_ << "nothing to apply: the sensor holds every field of " << file << "; nothing was written or stored\n";
         return kExitOk;

@@ -5,6 +5,7 @@
 
 #include "CliRequests.h"
 #include "core/fields/FieldComparison.h"
+#include "core/text/JsonValue.h"
 
 namespace veltrano::cli {
 
@@ -13,7 +14,8 @@ namespace veltrano::cli {
 // differ, stores once and proves what the sensor then holds.
 class CliCompare {
 public:
-    CliCompare(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    // `result`: the command's part of the --json document.
+    CliCompare(std::ostream& out, std::ostream& err, JsonValue& result) : out_(out), err_(err), result_(result) {}
     // Without a sensor. The exit status: 0 every field equal, 10 any differs.
     int compareFiles(const std::string& first, const std::string& second);
     int compareWithSensor(CliRequests& requests, const std::string& file);
@@ -21,10 +23,12 @@ public:
 
 private:
     int load(const std::string& path, BackupFile::Values* values, int sensorType = -1);
+    void recordRows(const std::vector<FieldComparison::Row>& rows, const std::string& left, const std::string& right);
     int report(const std::vector<FieldComparison::Row>& rows, const std::string& left, const std::string& right);
 
     std::ostream& out_;
     std::ostream& err_;
+    JsonValue& result_;
 };
 
 }  // namespace veltrano::cli

@@ -59,7 +59,12 @@ int CliFieldSteps::writeAndStore(const std::string& fields, const std::function<
         if (!store && requests_.stopped()) return requests_.interrupted(kWriteStopped);
         requests_.setAtRisk(std::string());
         int delivered = result == 1 && !requests_.linkLost() ? 1 : 0;
-        if (delivered) out_ << (store ? "stored (command " + std::string(1, step.field) + ")" : "wrote " + std::string(1, step.field) + " " + data) << "\n";
+        if (delivered) {
+            out_ << (store ? "stored (command " + std::string(1, step.field) + ")" : "wrote " + std::string(1, step.field) + " " + data) << "\n";
+            JsonValue& result = requests_.result();
+            if (store) result["stored"] = std::string(1, step.field);
+            else result["written"].append(std::string(1, step.field));
+        }
         step = writes.advance(delivered);
     }
 }

@@ -97,8 +97,8 @@ int CliMonitor::takeSamples(long rate, long samples) {
         auto now = Clock::now();
         double seconds = std::chrono::duration<double>(now - start).count();
         record(seconds, result == 1);
+        printSample(seconds, result == 1);
         if (result == 1) {
-            out_ << TextFormat::printf("%.3f mm", comm_.getPosition()) << std::endl;
             ++taken;
             lastValid = now;
         } else if (now - lastValid >= giveUp) {
@@ -124,8 +124,35 @@ void CliMonitor::record(double seconds, bool valid) {
     csv_.flush();  // a run that is killed keeps what it recorded
 }
 
+// Text shows valid samples only; a JSON line for every sample, so that gaps can be seen.
+void CliMonitor::printSample(double seconds, bool valid) const {
+    if (!json_) {
+        if (valid) out_ << TextFormat::printf("%.3f mm", comm_.getPosition()) << std::endl;
+        return;
+    }
+    JsonValue sample = JsonValue::object();
+    sample["seconds"] = seconds;
+    sample["position_mm"] = valid ? JsonValue(comm_.getPosition()) : JsonValue();
+    sample["raw"] = valid ? JsonValue(TextFormat::printf("%08X", static_cast<unsigned>(comm_.getPositionWord()))) : JsonValue();
+    sample["valid"] = valid;
+    out_ << sample.dump(-1) << std::endl;
+}
+
 void CliMonitor::printSummary() const {
     const PositionStatistics& s = statistics_;
+    if (json_) {
+        JsonValue& summary = requests_.result()["summary"];
+        summary["samples"] = s.samples();
+        summary["rate_hz"] = s.rateHz();
+        summary["gaps"] = s.gaps();
+        summary["invalid"] = s.invalid();
+        bool any = s.samples() > 0;
+        summary["minimum_mm"] = any ? JsonValue(s.minimum()) : JsonValue();
+        summary["maximum_mm"] = any ? JsonValue(s.maximum()) : JsonValue();
+        summary["mean_mm"] = any ? JsonValue(s.mean()) : JsonValue();
+        summary["standard_deviation_mm"] = any ? JsonValue(s.standardDeviation()) : JsonValue();
+        return;
+    }
     CNumberFormat pointAsSeparator;
     out_ << TextFormat::printf("samples %ld, rate %.2f Hz, gaps %ld, invalid %ld\n", s.samples(), s.rateHz(), s.gaps(), s.invalid());
     if (s.samples() > 0)

@@ -27,6 +27,8 @@ public:
     void recordTo(const std::string& csvPath) { csvPath_ = csvPath; }
     // Samples for this many seconds of the clock (not shortened in tests); 0: no limit.
     void sampleFor(double seconds) { duration_ = seconds; }
+    // --json: each sample a JSON line on `out`, the summary into the command's result.
+    void writeJson(bool json) { json_ = json; }
 
     static constexpr long kGiveUpMs = 5000;
 
@@ -43,6 +45,7 @@ private:
     int takeSamples(long rate, long samples);
     void record(double seconds, bool valid);
     void printSummary() const;
+    void printSample(double seconds, bool valid) const;
     int restoreSetUpMode();
     static std::string handBackText(int configWord);
     int handBackHint(int status, const std::string& why, int configWord);
@@ -55,6 +58,7 @@ private:
     std::string csvPath_;
     std::ofstream csv_;
     double duration_ = 0;
+    bool json_ = false;
     PositionStatistics statistics_;
 };
 

@@ -58,6 +58,7 @@ bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i
     else if (arg == "--log-times") options.logTimes = true;
     else if (arg == "--no-connect") options.connect = false;
     else if (arg == "--no-verify") options.verify = false;
+    else if (arg == "--json") options.json = true;
     else if (arg == "--port") return takeValue(args, i, &options.port, error);
     else if (arg == "--settings") return takeValue(args, i, &options.settingsFile, error);
     else if (arg == "--log") return takeValue(args, i, &options.logFile, error);
@@ -287,6 +288,10 @@ Options:
   --csv FILE          monitor: also write each sample to FILE: seconds since the start,
                       position in mm, raw word, flags ("invalid" for a word that was not)
   --duration S        monitor: sample for S seconds (and at most N samples, if given)
+  --json              print one JSON document on standard output instead of text: the port,
+                      the sensor, each command's results under "commands", the exit
+                      "status" and, on failure, the "error"; messages stay on standard
+                      error. monitor first prints each sample as a line of its own
   --no-verify         after restore, apply and set, skip the proof: by default the sensor is switched
                       off and on, woken anew and every field read back and compared
   --sim-fault FAULT   make the simulated sensor misbehave: silent, garbage, drop-byte,

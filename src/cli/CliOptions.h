@@ -26,6 +26,7 @@ struct CliOptions {
     bool logTimes = false;  // each log line with its date and time in front
     std::string monitorCsv;       // monitor: each sample also into this CSV file
     double monitorDuration = 0;   // monitor: seconds to sample; 0 until the count or a signal
+    bool json = false;      // stdout gets one JSON document (monitor: a line a sample first)
     bool verify = true;     // a restore or set is proven: power cycle, wake-up, every field read back
     std::vector<CliStep> steps;
 };

@@ -34,7 +34,13 @@ int CliOutputSettings::readOutputFields(OutputSettings* settings) {
 int CliOutputSettings::get() {
     OutputSettings settings(comm_.getSensorType());
     if (int status = readOutputFields(&settings)) return status;
-    for (const auto& [name, value] : OutputSettingNames::describe(settings)) out_ << name << "=" << value << "\n";
+    JsonValue& named = requests_.result()["settings"] = JsonValue::object();
+    for (const auto& [name, value] : OutputSettingNames::describe(settings)) {
+        out_ << name << "=" << value << "\n";
+        named[name] = JsonValue::numberOrText(value);
+    }
+    requests_.result()["units"]["resolution"] = "mm";
+    requests_.result()["units"]["offset"] = "mm";
     return kExitOk;
 }
 
@@ -85,6 +91,8 @@ int CliOutputSettings::set(const std::vector<std::string>& assignments, bool ver
         fields += field;
         expected[static_cast<unsigned char>(field)] = data;
     }
+    requests_.result()["written"] = JsonValue::array();
+    requests_.result()["stored"] = JsonValue();
     if (fields.empty()) {
         out_ << "nothing to change: the sensor already holds these settings; nothing was written\n";
         return kExitOk;

@@ -13,6 +13,8 @@ int CliProof::run(int sensorType, const BackupFile::Values& expected) {
     using Kind = ProofSequence::Step::Kind;
     SensorComm& comm = requests_.comm();
     ProofSequence proof(sensorType, expected);
+    JsonValue& record = requests_.result()["proof"];
+    record["proven"] = false;
     for (ProofSequence::Step step = proof.start();;) {
         if (step.kind == Kind::Failed) {
             if (requests_.linkLost())
@@ -31,8 +33,18 @@ int CliProof::run(int sensorType, const BackupFile::Values& expected) {
         if (requests_.stopped()) return requests_.interrupted(kStopped);
         step = proof.advance(result == 1 && !requests_.linkLost() ? 1 : 0, comm.getReply());
     }
+    record["power_cycled"] = comm.connectCycledPower();
+    record["fields"] = proof.held().size();
+    JsonValue& differences = record["differences"] = JsonValue::array();
+    for (const auto& difference : proof.differences()) {
+        JsonValue& entry = differences.append(JsonValue::object());
+        entry["field"] = std::string(1, difference.field);
+        entry["written"] = difference.expected;
+        entry["held"] = difference.held;
+    }
     if (!proof.differences().empty())
         return requests_.fail(kExitNotHeld, "the sensor does not hold what was written (field: written / held): " + ProofSequence::describe(proof.differences()));
+    record["proven"] = true;
     if (comm.connectCycledPower())
         out_ << "proven: switched off and on, the sensor holds all " << proof.held().size() << " fields as they should be\n";
     else

@@ -5,10 +5,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "CliCompletionWaiter.h"
 #include "CliHost.h"
 #include "core/comm/SensorComm.h"
+#include "core/text/JsonValue.h"
 
 namespace veltrano::cli {
 
@@ -38,6 +40,10 @@ public:
     int interrupted(const std::string& what);
     int fail(int status, const std::string& message);
 
+    // The running command's part of the --json document: filled whether or not it is printed.
+    JsonValue& result() { return result_; }
+    JsonValue takeResult() { return std::exchange(result_, JsonValue::object()); }
+
     // What a run ended at once (a second signal) would leave undone, while a step is under way
     // that must not be cut short; empty when nothing is at risk. Readable from any thread.
     void setAtRisk(const std::string& what);
@@ -50,6 +56,7 @@ private:
     std::ostream& err_;
     mutable std::mutex atRiskLock_;
     std::string atRisk_;
+    JsonValue result_ = JsonValue::object();
 };
 
 }  // namespace veltrano::cli

@@ -25,6 +25,7 @@
 #include "core/text/StringCatalogue.h"
 #include "core/serial/SerialPortLister.h"
 #include "core/text/TextFormat.h"
+#include "core/text/ProgramVersion.h"
 
 namespace veltrano::cli {
 
@@ -42,7 +43,7 @@ bool needsNoSensor(const CliOptions& options) {
 }  // namespace
 
 CliSession::CliSession(CliOptions options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err), host_(err) {
+    : options_(std::move(options)), out_(out), err_(err), host_(err_) {
     if (!options_.settingsFile.empty()) RegistryConfig::setSettingsPathOverride(options_.settingsFile);
     PortMap map;
     std::string rejected = map.loadFromSettings();
@@ -85,6 +86,40 @@ bool CliSession::resolvePort(int* portNumber) {
 }
 
 int CliSession::run() {
+    int status = runCommands();
+    if (options_.json) printDocument(status);
+    return status;
+}
+
+void CliSession::printDocument(int status) {
+    JsonValue document = JsonValue::object();
+    document["program"] = "veltrano-cli";
+    document["version"] = ProgramVersion::text();
+    if (!needsNoSensor(options_)) document["port"] = options_.port;
+    if (connected_) {
+        document["sensor"]["version"] = comm_->getVersion();
+        document["sensor"]["type"] = typeUnknownWithoutWakeUp_ ? JsonValue() : JsonValue(comm_->getSensorType());
+    }
+    document["commands"] = commands_;
+    document["status"] = status;
+    if (status != kExitOk) {
+        std::string message = err_.lastMessage();
+        document["error"] = message.empty() ? "ended with status " + std::to_string(status) + " (see standard error)" : message;
+    }
+    out_ << document.dump() << "\n" << std::flush;
+}
+
+// Each command's results are kept for the JSON document, also those of one that failed midway.
+int CliSession::runStepRecorded(const CliStep& step) {
+    requests_->result()["command"] = CliOptionParser::commandName(step.kind);
+    int status = runStep(step);
+    JsonValue result = requests_->takeResult();
+    result["status"] = status;
+    commands_.append(std::move(result));
+    return status;
+}
+
+int CliSession::runCommands() {
     int result = kExitOk;
     if (needsNoSensor(options_)) return runWithoutSensor();
     if (!options_.settingsFile.empty()) {
@@ -103,7 +138,7 @@ int CliSession::run() {
     if (int status = setSimulatedFault(portNumber_)) return status;
     result = openAndConnect(portNumber_);
     size_t run = 0;
-    for (; result == kExitOk && run < options_.steps.size() && !requests_->stopped(); ++run) result = runStep(options_.steps[run]);
+    for (; result == kExitOk && run < options_.steps.size() && !requests_->stopped(); ++run) result = runStepRecorded(options_.steps[run]);
     // A signal that ended monitor ends the run there: later commands do not run.
     if (result == kExitOk && requests_->stopped() && run < options_.steps.size())
         result = requests_->interrupted("before the remaining commands");
@@ -140,7 +175,10 @@ int CliSession::openAndConnect(int portNumber) {
     auto result = requests_->await(comm_->requestConnect());
     if (requests_->stopped()) return requests_->interrupted("while waking the sensor");
     if (!result) return fail(kExitSilent, "no answer from the link");
-    if (*result == 1) return kExitOk;
+    if (*result == 1) {
+        connected_ = true;
+        return kExitOk;
+    }
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while waking the sensor; is it still connected?");
     if (comm_->getVersion().empty())
         return fail(kExitSilent, "the sensor did not answer the wake-up with a valid version (is it connected and powered "
@@ -153,6 +191,7 @@ int CliSession::openAndConnect(int portNumber) {
 int CliSession::learnTypeWithoutWakeUp() {
     if (options_.sensorType >= 0) {
         comm_->setSensorType(options_.sensorType);
+        connected_ = true;
         return kExitOk;
     }
     comm_->setSensorType(3);
@@ -162,6 +201,7 @@ int CliSession::learnTypeWithoutWakeUp() {
     if (result == 1) {
         comm_->setVersion(comm_->getReply());
         comm_->detectSensorType();
+        connected_ = true;
         return kExitOk;
     }
     typeUnknownWithoutWakeUp_ = true;
@@ -186,7 +226,9 @@ int CliSession::runStep(const CliStep& step) {
     switch (step.kind) {
     case CliStep::Kind::Ports: return listPorts();
     case CliStep::Kind::Connect: {
-        out_ << "version " << comm_->getVersion() << "\n" << "type " << comm_->getSensorType() << "\n";
+        text() << "version " << comm_->getVersion() << "\n" << "type " << comm_->getSensorType() << "\n";
+        requests_->result()["version"] = comm_->getVersion();
+        requests_->result()["type"] = comm_->getSensorType();
         return kExitOk;
     }
     case CliStep::Kind::Read: return readFields(step.arguments);
@@ -201,12 +243,13 @@ int CliSession::runStep(const CliStep& step) {
     case CliStep::Kind::Monitor: return monitor(step.arguments);
     case CliStep::Kind::Backup: return backup(step.arguments[0]);
     case CliStep::Kind::Restore: return restore(step.arguments[0]);
-    case CliStep::Kind::Get: return CliOutputSettings(*requests_, out_, err_).get();
-    case CliStep::Kind::Set: return CliOutputSettings(*requests_, out_, err_).set(step.arguments, options_.verify);
+    case CliStep::Kind::Get: return CliOutputSettings(*requests_, text(), err_).get();
+    case CliStep::Kind::Set: return CliOutputSettings(*requests_, text(), err_).set(step.arguments, options_.verify);
     case CliStep::Kind::Compare:
-        if (step.arguments.size() == 2) return CliCompare(out_, err_).compareFiles(step.arguments[0], step.arguments[1]);
-        return CliCompare(out_, err_).compareWithSensor(*requests_, step.arguments[0]);
-    case CliStep::Kind::Apply: return CliCompare(out_, err_).apply(*requests_, step.arguments[0], options_.verify);
+        if (step.arguments.size() == 2)
+            return CliCompare(text(), err_, requests_->result()).compareFiles(step.arguments[0], step.arguments[1]);
+        return CliCompare(text(), err_, requests_->result()).compareWithSensor(*requests_, step.arguments[0]);
+    case CliStep::Kind::Apply: return CliCompare(text(), err_, requests_->result()).apply(*requests_, step.arguments[0], options_.verify);
     default: break;
     }
     return kExitUsage;
@@ -214,20 +257,22 @@ int CliSession::runStep(const CliStep& step) {
 
 // Every step in order; the first that does not end with 0 ends the run (10, files that differ, too).
 int CliSession::runWithoutSensor() {
-    for (const auto& step : options_.steps) {
-        int status = step.kind == CliStep::Kind::Ports ? listPorts()
-                                                       : CliCompare(out_, err_).compareFiles(step.arguments[0], step.arguments[1]);
-        if (status != kExitOk) return status;
-    }
+    for (const auto& step : options_.steps)
+        if (int status = runStepRecorded(step)) return status;
     return kExitOk;
 }
 
 int CliSession::listPorts() {
     auto ports = SerialPortLister::list(opener_->map());
-    if (ports.empty()) out_ << "no serial ports found\n";
+    if (ports.empty()) text() << "no serial ports found\n";
+    JsonValue& listed = requests_->result()["ports"] = JsonValue::array();
     for (const auto& port : ports) {
         std::string number = port.number ? "COM" + std::to_string(port.number) : "-";
-        out_ << std::left << std::setw(7) << number << std::setw(32) << port.device << port.description << "\n";
+        text() << std::left << std::setw(7) << number << std::setw(32) << port.device << port.description << "\n";
+        JsonValue& entry = listed.append(JsonValue::object());
+        entry["name"] = port.number ? JsonValue(number) : JsonValue();
+        entry["device"] = port.device;
+        entry["description"] = port.description;
     }
     return kExitOk;
 }
@@ -239,7 +284,8 @@ int CliSession::readFields(const std::vector<std::string>& fields) {
         if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while reading field " + field);
         if (!result || *result != 1)
             return fail(kExitReadFailed, "reading field " + field + " failed (the communication log says why: --log FILE)");
-        out_ << field << " " << comm_->getReply() << "\n";
+        text() << field << " " << comm_->getReply() << "\n";
+        requests_->result()["fields"][field] = comm_->getReply();
     }
     return kExitOk;
 }
@@ -250,7 +296,9 @@ int CliSession::writeField(const std::string& field, const std::string& data) {
     if (host_.linkLost())
         return fail(kExitLinkFailed, "the port failed while writing field " + field + ": it may not have reached the sensor");
     if (!result || *result != 1) return fail(kExitUsage, "the write of field " + field + " was refused");
-    out_ << "wrote " << field << " " << data << "\n";
+    text() << "wrote " << field << " " << data << "\n";
+    requests_->result()["field"] = field;
+    requests_->result()["data"] = data;
     return kExitOk;
 }
 
@@ -263,18 +311,20 @@ int CliSession::store() {
     auto result = requests_->await(comm_->requestWrite(static_cast<uint8_t>(command), ""), CliRequests::Wait::ToTheEnd);
     requests_->setAtRisk(std::string());
     if (!result || *result != 1 || host_.linkLost()) return fail(kExitLinkFailed, catalogue(362));
-    out_ << "stored (command " << command << ")\n";
+    text() << "stored (command " << command << ")\n";
+    requests_->result()["stored"] = std::string(1, command);
     return kExitOk;
 }
 
-int CliSession::rawExchange(const std::string& text) {
-    auto result = requests_->await(comm_->requestRawExchange(ByteText::parse(text).bytes));
+int CliSession::rawExchange(const std::string& bytes) {
+    auto result = requests_->await(comm_->requestRawExchange(ByteText::parse(bytes).bytes));
     if (requests_->stopped()) return requests_->interrupted("during the raw exchange");
     if (!result) return fail(kExitLinkFailed, "no answer from the link");
     // What came back before the port failed is shown all the same: it may be the answer.
     std::vector<uint8_t> reply;
     comm_->getRawReply(reply);
-    if (!reply.empty() || !host_.linkLost()) out_ << (reply.empty() ? "(nothing received)" : ByteText::format(reply)) << "\n";
+    if (!reply.empty() || !host_.linkLost()) text() << (reply.empty() ? "(nothing received)" : ByteText::format(reply)) << "\n";
+    requests_->result()["received"] = ByteText::format(reply);
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed during the raw exchange; is it still connected?");
     return kExitOk;
 }
@@ -293,16 +343,22 @@ int CliSession::info() {
     }
     std::map<int, std::string> values = reads.values(text, text(152));
     const auto& rows = SensorInfoTable::rows();
+    JsonValue& listed = requests_->result()["rows"] = JsonValue::array();
     for (int row = 0; row < SensorInfoTable::kRows; ++row) {
         const auto& layout = rows[static_cast<size_t>(row)];
         if (layout.labelId == 0) {
-            out_ << "\n";
+            this->text() << "\n";
             continue;
         }
         int unitId = SensorInfoTable::unitId(row, comm_->getSensorType());
         std::string unit = unitId ? text(unitId) : std::string();
-        out_ << std::left << std::setw(28) << text(layout.labelId) << std::setw(unit.empty() ? 0 : 48) << values[row];
-        out_ << unit << "\n";
+        this->text() << std::left << std::setw(28) << text(layout.labelId) << std::setw(unit.empty() ? 0 : 48) << values[row];
+        this->text() << unit << "\n";
+        JsonValue& entry = listed.append(JsonValue::object());
+        entry["field"] = std::string(1, layout.field);
+        entry["label"] = text(layout.labelId);
+        entry["value"] = JsonValue::numberOrText(values[row]);
+        entry["unit"] = unit.empty() ? JsonValue() : JsonValue(unit);
     }
     return kExitOk;
 }
@@ -321,7 +377,12 @@ int CliSession::backup(const std::string& path) {
     if (int result = runTransfer(sequence, "backup")) return result;
     if (int error = BackupFile::write(path, sequence.values()))
         return fail(kExitFile, FileMessage::of(309, path, error).format(englishText));
-    out_ << "backed up " << sequence.fieldCount() << " fields to " << path << "\n";
+    text() << "backed up " << sequence.fieldCount() << " fields to " << path << "\n";
+    requests_->result()["file"] = path;
+    JsonValue& fields = requests_->result()["fields"] = JsonValue::object();
+    for (char field : BackupFile::fieldOrder())
+        if (auto value = sequence.values().find(static_cast<unsigned char>(field)); value != sequence.values().end())
+            fields[std::string(1, field)] = value->second;
     return kExitOk;
 }
 
@@ -331,8 +392,11 @@ int CliSession::restore(const std::string& path) {
         return fail(exitStatusOfRefusedFile(problem->firstId()), problem->format(englishText));
     TransferSequence sequence(TransferSequence::Mode::Restore, comm_->getSensorType(), values);
     if (int result = runTransfer(sequence, "restore")) return result;
-    out_ << "restored " << sequence.fieldCount() << " fields from " << path << "\n";
-    return options_.verify ? CliProof(*requests_, out_).run(comm_->getSensorType(), values) : kExitOk;
+    text() << "restored " << sequence.fieldCount() << " fields from " << path << "\n";
+    requests_->result()["file"] = path;
+    requests_->result()["written"] = JsonValue::letters(sequence.fieldsWritten());
+    requests_->result()["stored"] = std::string(1, FieldCatalogue::storeCommand(comm_->getSensorType()));
+    return options_.verify ? CliProof(*requests_, text()).run(comm_->getSensorType(), values) : kExitOk;
 }
 
 // The same sequence as the window program's progress dialog, with the waits done here.
@@ -377,6 +441,7 @@ int CliSession::monitor(const std::vector<std::string>& arguments) {
     long rate = arguments.size() > 0 ? std::min(100L, std::stol(arguments[0])) : 3;
     long samples = arguments.size() > 1 ? std::stol(arguments[1]) : -1;
     CliMonitor monitor(*requests_, out_);
+    monitor.writeJson(options_.json);
     if (!options_.monitorCsv.empty()) monitor.recordTo(options_.monitorCsv);
     monitor.sampleFor(options_.monitorDuration);
     return monitor.run(rate, samples);

@@ -6,6 +6,7 @@
 
 #include "CliCompletionWaiter.h"
 #include "CliHost.h"
+#include "CliMessageStream.h"
 #include "CliOptions.h"
 #include "CliRequests.h"
 #include "core/comm/SensorComm.h"
@@ -19,6 +20,7 @@ class CliSession {
 public:
     CliSession(CliOptions options, std::ostream& out, std::ostream& err);
     ~CliSession();
+    // The exit status; with --json the document is written to `out` before it returns.
     int run();
     // A signal ends the run: the command under way stops (monitor puts the sensor back first)
     // and no later command runs. Callable from any thread.
@@ -30,6 +32,11 @@ public:
     std::string endingAtOnce(int signal) const;
 
 private:
+    int runCommands();
+    int runStepRecorded(const CliStep& step);
+    void printDocument(int status);
+    // Where a command's text goes: nowhere with --json, whose document carries the results.
+    std::ostream& text() { return options_.json ? discarded_ : out_; }
     bool resolvePort(int* portNumber);
     int openAndConnect(int portNumber);
     int setSimulatedFault(int portNumber);
@@ -56,7 +63,8 @@ private:
 
     CliOptions options_;
     std::ostream& out_;
-    std::ostream& err_;
+    CliMessageStream err_;
+    std::ostream discarded_{nullptr};
     CliHost host_;
     CliCompletionWaiter waiter_;
     std::unique_ptr<SystemPortOpener> opener_;
@@ -64,6 +72,8 @@ private:
     std::unique_ptr<CliRequests> requests_;
     bool typeUnknownWithoutWakeUp_ = false;
     int portNumber_ = 0;
+    bool connected_ = false;  // the sensor's version and type are known
+    JsonValue commands_ = JsonValue::array();
 };
 
 }  // namespace veltrano::cli

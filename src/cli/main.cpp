@@ -1,4 +1,5 @@
 // veltrano-cli: the sensor link for scripts and production lines.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "CliTerminal.h"
 #include "ExitCode.h"
 #include "core/platform/TimeScale.h"
+#include "core/text/JsonValue.h"
 #include "core/text/ProgramVersion.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,15 @@ int main(int argc, char** argv) {
     auto options = CliOptionParser::parse(arguments, &error);
     if (!options) {
         std::cerr << "veltrano-cli: " << error << "\n(veltrano-cli --help explains the commands)\n";
+        // A script that asked for JSON reads why from its document too.
+        if (std::find(arguments.begin(), arguments.end(), "--json") != arguments.end()) {
+            veltrano::JsonValue document = veltrano::JsonValue::object();
+            document["program"] = "veltrano-cli";
+            document["version"] = veltrano::ProgramVersion::text();
+            document["status"] = static_cast<int>(kExitUsage);
+            document["error"] = error;
+            std::cout << document.dump() << "\n";
+        }
         return kExitUsage;
     }
     if (options->help) {
