@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "CliFileNames.h"
 #include "core/fields/OutputSettingNames.h"
 #include "core/text/ByteText.h"
 #include "core/text/NumberText.h"
@@ -59,15 +60,114 @@ bool CliOptionParser::takeOption(const std::vector<std::string>& args, size_t& i
     else if (arg == "--no-connect") options.connect = false;
     else if (arg == "--no-verify") options.verify = false;
     else if (arg == "--json") options.json = true;
-    else if (arg == "--port") return takeValue(args, i, &options.port, error);
+    else if (arg == "--port") {
+        std::string port;
+        if (!takeValue(args, i, &port, error)) return false;
+        options.ports.push_back(port);
+    }
+    else if (arg == "--ports") return takePorts(args, i, options, error);
     else if (arg == "--settings") return takeValue(args, i, &options.settingsFile, error);
     else if (arg == "--log") return takeValue(args, i, &options.logFile, error);
-    else if (arg == "--sim-fault") return takeValue(args, i, &options.simFault, error);
+    else if (arg == "--sim-fault") return takeSimFault(args, i, options, error);
     else if (arg == "--type") return takeType(args, i, options, error);
     else if (arg == "--csv") return takeValue(args, i, &options.monitorCsv, error);
     else if (arg == "--duration") return takeDuration(args, i, options, error);
     else {
         *error = "unknown option: " + arg;
+        return false;
+    }
+    return true;
+}
+
+std::string CliOptionParser::portName(const std::string& port) {
+    std::string number = port;
+    if (number.size() > 3 && (number.compare(0, 3, "COM") == 0 || number.compare(0, 3, "com") == 0)) number = number.substr(3);
+    if (!number.empty() && number.size() <= 3 && number.find_first_not_of("0123456789") == std::string::npos)
+        return "COM" + std::to_string(std::stoi(number));
+    return port;
+}
+
+CliOptions CliOptionParser::forPort(const CliOptions& options, const std::string& port) {
+    CliOptions one = options;
+    one.port = port;
+    one.ports = {port};
+    auto fault = options.portFaults.find(portName(port));
+    if (fault != options.portFaults.end()) one.simFault = fault->second;
+    one.portFaults.clear();
+    return one;
+}
+
+// A COM number, or a range of them (33-40), or several of either separated by commas.
+bool CliOptionParser::takePorts(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error) {
+    std::string text;
+    if (!takeValue(args, i, &text, error)) return false;
+    auto number = [](const std::string& digits) {
+        bool valid = !digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos;
+        int value = valid ? std::stoi(digits) : 0;
+        return value >= 1 && value <= 255 ? value : 0;
+    };
+    for (size_t start = 0; start <= text.size();) {
+        size_t comma = std::min(text.find(',', start), text.size());
+        std::string part = text.substr(start, comma - start);
+        size_t dash = part.find('-');
+        int first = number(part.substr(0, dash));
+        int last = dash == std::string::npos ? first : number(part.substr(dash + 1));
+        if (first == 0 || last < first) {
+            *error = "--ports takes COM numbers from 1 to 255 and ranges of them, for example 33-40 or 33,35,40-42, not \"" + text + "\"";
+            return false;
+        }
+        for (int port = first; port <= last; ++port) options.ports.push_back(std::to_string(port));
+        start = comma + 1;
+    }
+    return true;
+}
+
+// FAULT for the run's simulated sensor (each of them, with several ports), or PORT=FAULT for one.
+bool CliOptionParser::takeSimFault(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error) {
+    std::string text;
+    if (!takeValue(args, i, &text, error)) return false;
+    size_t equals = text.find('=');
+    if (equals == std::string::npos) options.simFault = text;
+    else options.portFaults[portName(text.substr(0, equals))] = text.substr(equals + 1);
+    return true;
+}
+
+bool CliOptionParser::checkPorts(CliOptions& options, std::string* error) {
+    std::map<std::string, std::string> named;
+    for (const auto& port : options.ports) {
+        auto [given, added] = named.emplace(portName(port), port);
+        if (!added) {
+            *error = "the port " + portName(port) + " is given twice (as \"" + given->second + "\" and \"" + port +
+                     "\"): two links cannot share it";
+            return false;
+        }
+    }
+    for (const auto& [port, fault] : options.portFaults)
+        if (!named.count(port)) {
+            *error = "--sim-fault " + port + "=" + fault + " names a port that is not among the ports of the run";
+            return false;
+        }
+    if (options.ports.empty()) options.ports.push_back(options.port);
+    if (options.ports.size() == 1) options = forPort(options, options.ports.front());
+    return true;
+}
+
+// The files a run reads and writes: their names may hold placeholders, each filled in when its
+// command runs.
+bool CliOptionParser::checkFileNames(const CliOptions& options, std::string* error) {
+    std::vector<std::string> files{options.logFile, options.monitorCsv};
+    for (const auto& step : options.steps)
+        if (step.kind == CliStep::Kind::Backup || step.kind == CliStep::Kind::Restore || step.kind == CliStep::Kind::Compare ||
+            step.kind == CliStep::Kind::Apply)
+            files.insert(files.end(), step.arguments.begin(), step.arguments.end());
+    for (const auto& file : files)
+        if (auto unknown = CliFileNames::unknownPlaceholder(file)) {
+            *error = "unknown placeholder " + *unknown + " in \"" + file + "\": file names may hold {port}, {factory} and {date}";
+            return false;
+        }
+    if (CliFileNames::mentions(options.logFile, "factory")) {
+        *error = "--log FILE may hold {port} and {date} but not {factory}: the log's file is checked before the sensor "
+                 "tells its factory text";
         return false;
     }
     return true;
@@ -203,6 +303,7 @@ std::optional<CliOptions> CliOptionParser::parse(const std::vector<std::string>&
     }
     if (options.help || options.version) return options;
     if (!finishStep()) return std::nullopt;
+    if (!checkPorts(options, error) || !checkFileNames(options, error)) return std::nullopt;
     if (options.sensorType >= 0 && options.connect) {
         *error = "--type is for --no-connect: otherwise the sensor's version tells its type";
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ struct CliStep {
 };
 
 struct CliOptions {
-    std::string port = "1";
+    std::string port = "1";         // the port this run talks to
+    std::vector<std::string> ports;  // every --port and --ports in order: more than one runs them all at once
+    std::map<std::string, std::string> portFaults;  // --sim-fault PORT=FAULT, by port name
     std::string settingsFile;
     std::string logFile;
     std::string simFault;
@@ -28,6 +31,7 @@ struct CliOptions {
     double monitorDuration = 0;   // monitor: seconds to sample; 0 until the count or a signal
     bool json = false;      // stdout gets one JSON document (monitor: a line a sample first)
     bool verify = true;     // a restore or set is proven: power cycle, wake-up, every field read back
+    bool simulatedWireTime = false;  // simulated sensors take each byte's time on the wire (benchmarks)
     std::vector<CliStep> steps;
 };
 
@@ -39,10 +43,18 @@ public:
     static bool isFieldId(const std::string& text);
     static std::string commandName(CliStep::Kind kind);
     static bool isWriteData(const std::string& text);
+    // The name a port goes by in messages and file names: "COM33" for 33 or com33, else as given.
+    static std::string portName(const std::string& port);
+    // The options of one port of a run over many: its port, and its own simulated fault.
+    static CliOptions forPort(const CliOptions& options, const std::string& port);
 
 private:
     static bool takeOption(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
     static bool takeDuration(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
+    static bool takePorts(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
+    static bool takeSimFault(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
+    static bool checkPorts(CliOptions& options, std::string* error);
+    static bool checkFileNames(const CliOptions& options, std::string* error);
     static bool takeType(const std::vector<std::string>& args, size_t& i, CliOptions& options, std::string* error);
     static bool checkStep(const CliStep& step, const std::string& command, std::string* error);
 };

@@ -43,12 +43,17 @@ bool needsNoSensor(const CliOptions& options) {
 }  // namespace
 
 CliSession::CliSession(CliOptions options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err), host_(err_) {
+    : options_(std::move(options)), out_(out), err_(err), host_(err_), portName_(CliOptionParser::portName(options_.port)),
+      files_(std::make_shared<CliFileNames>()) {
     if (!options_.settingsFile.empty()) RegistryConfig::setSettingsPathOverride(options_.settingsFile);
     PortMap map;
     std::string rejected = map.loadFromSettings();
     if (!rejected.empty()) err_ << "veltrano-cli: ignored port map entries in the settings: " << rejected << "\n";
-    opener_ = std::make_unique<SystemPortOpener>(std::move(map));
+    opener_ = std::make_unique<SystemPortOpener>(std::move(map), options_.simulatedWireTime);
+    // Resolved (and a simulated sensor made) before the run, so that what the run talks to can be
+    // looked at from another thread while it runs.
+    portResolved_ = resolvePort(&portNumber_);
+    if (portResolved_) opener_->simulatedSensor(portNumber_);
     comm_ = std::make_unique<SensorComm>(*opener_, host_);
     comm_->setCompletionTarget(&waiter_, WM_COMM_COMPLETE);
     if (options_.logFile.empty()) comm_->getLog()->setLineLimit(kUnsavedLogLines);
@@ -95,7 +100,7 @@ void CliSession::printDocument(int status) {
     JsonValue document = JsonValue::object();
     document["program"] = "veltrano-cli";
     document["version"] = ProgramVersion::text();
-    if (!needsNoSensor(options_)) document["port"] = options_.port;
+    if (!needsNoSensor(options_)) document["port"] = portName_;
     if (connected_) {
         document["sensor"]["version"] = comm_->getVersion();
         document["sensor"]["type"] = typeUnknownWithoutWakeUp_ ? JsonValue() : JsonValue(comm_->getSensorType());
@@ -110,9 +115,9 @@ void CliSession::printDocument(int status) {
 }
 
 // Each command's results are kept for the JSON document, also those of one that failed midway.
-int CliSession::runStepRecorded(const CliStep& step) {
+int CliSession::runStepRecorded(const CliStep& step, const std::function<int()>& run) {
     requests_->result()["command"] = CliOptionParser::commandName(step.kind);
-    int status = runStep(step);
+    int status = run();
     JsonValue result = requests_->takeResult();
     result["status"] = status;
     commands_.append(std::move(result));
@@ -130,15 +135,16 @@ int CliSession::runCommands() {
     }
     // The log is saved at the end; a file it cannot go to is better known before the sensor is touched.
     if (!options_.logFile.empty()) {
-        if (int error = AtomicFileWriter::checkWritable(options_.logFile))
-            return fail(kExitFile, FileMessage::of(192, options_.logFile, error).format(englishText));
+        if (int status = fileName(options_.logFile, true, &logFile_)) return status;
+        if (int error = AtomicFileWriter::checkWritable(logFile_))
+            return fail(kExitFile, FileMessage::of(192, logFile_, error).format(englishText));
     }
-    if (!resolvePort(&portNumber_))
+    if (!portResolved_)
         return fail(kExitUsage, "--port takes a COM number (1-255, or COM1-COM255), a device path or sim[:0|1|2], not \"" + options_.port + "\"");
     if (int status = setSimulatedFault(portNumber_)) return status;
     result = openAndConnect(portNumber_);
     size_t run = 0;
-    for (; result == kExitOk && run < options_.steps.size() && !requests_->stopped(); ++run) result = runStepRecorded(options_.steps[run]);
+    for (; result == kExitOk && run < options_.steps.size() && !requests_->stopped(); ++run) result = runStepRecorded(options_.steps[run], [&] { return runStep(options_.steps[run]); });
     // A signal that ended monitor ends the run there: later commands do not run.
     if (result == kExitOk && requests_->stopped() && run < options_.steps.size())
         result = requests_->interrupted("before the remaining commands");
@@ -237,28 +243,44 @@ int CliSession::runStep(const CliStep& step) {
     default: break;
     }
     if (int status = requireKnownType(CliOptionParser::commandName(step.kind))) return status;
+    std::vector<std::string> files;
+    if (int status = stepFiles(step, &files)) return status;
     switch (step.kind) {
     case CliStep::Kind::Store: return store();
     case CliStep::Kind::Info: return info();
     case CliStep::Kind::Monitor: return monitor(step.arguments);
-    case CliStep::Kind::Backup: return backup(step.arguments[0]);
-    case CliStep::Kind::Restore: return restore(step.arguments[0]);
+    case CliStep::Kind::Backup: return backup(files[0]);
+    case CliStep::Kind::Restore: return restore(files[0]);
     case CliStep::Kind::Get: return CliOutputSettings(*requests_, text(), err_).get();
     case CliStep::Kind::Set: return CliOutputSettings(*requests_, text(), err_).set(step.arguments, options_.verify);
-    case CliStep::Kind::Compare:
-        if (step.arguments.size() == 2)
-            return CliCompare(text(), err_, requests_->result()).compareFiles(step.arguments[0], step.arguments[1]);
-        return CliCompare(text(), err_, requests_->result()).compareWithSensor(*requests_, step.arguments[0]);
-    case CliStep::Kind::Apply: return CliCompare(text(), err_, requests_->result()).apply(*requests_, step.arguments[0], options_.verify);
+    case CliStep::Kind::Compare: return CliCompare(text(), err_, requests_->result()).compareWithSensor(*requests_, files[0]);
+    case CliStep::Kind::Apply: return CliCompare(text(), err_, requests_->result()).apply(*requests_, files[0], options_.verify);
     default: break;
     }
     return kExitUsage;
 }
 
+// The files a step names, with their placeholders filled in as the step starts.
+int CliSession::stepFiles(const CliStep& step, std::vector<std::string>* files) {
+    using Kind = CliStep::Kind;
+    if (step.kind != Kind::Backup && step.kind != Kind::Restore && step.kind != Kind::Compare && step.kind != Kind::Apply)
+        return kExitOk;
+    for (const auto& pattern : step.arguments)
+        if (int status = fileName(pattern, step.kind == Kind::Backup, &files->emplace_back())) return status;
+    return kExitOk;
+}
+
+int CliSession::runStepWithoutSensor(const CliStep& step) {
+    if (step.kind == CliStep::Kind::Ports) return listPorts();
+    // Without a sensor there is no factory text to fill in: {factory} stays as written.
+    auto file = [&](size_t i) { return files_->resolve(step.arguments[i], portName_, std::nullopt); };
+    return CliCompare(text(), err_, requests_->result()).compareFiles(file(0), file(1));
+}
+
 // Every step in order; the first that does not end with 0 ends the run (10, files that differ, too).
 int CliSession::runWithoutSensor() {
     for (const auto& step : options_.steps)
-        if (int status = runStepRecorded(step)) return status;
+        if (int status = runStepRecorded(step, [&] { return runStepWithoutSensor(step); })) return status;
     return kExitOk;
 }
 
@@ -442,7 +464,11 @@ int CliSession::monitor(const std::vector<std::string>& arguments) {
     long samples = arguments.size() > 1 ? std::stol(arguments[1]) : -1;
     CliMonitor monitor(*requests_, out_);
     monitor.writeJson(options_.json);
-    if (!options_.monitorCsv.empty()) monitor.recordTo(options_.monitorCsv);
+    if (!options_.monitorCsv.empty()) {
+        std::string csv;
+        if (int status = fileName(options_.monitorCsv, true, &csv)) return status;
+        monitor.recordTo(csv);
+    }
     monitor.sampleFor(options_.monitorDuration);
     return monitor.run(rate, samples);
 }
@@ -451,7 +477,7 @@ int CliSession::saveLog() {
     if (options_.logFile.empty()) return kExitOk;
     // A log is replaced only by a log: a run that exchanged nothing leaves an older one alone.
     if (comm_->getLog()->size() == 0) {
-        err_ << "veltrano-cli: nothing was exchanged with the sensor, so no log was saved to " << options_.logFile << "\n";
+        err_ << "veltrano-cli: nothing was exchanged with the sensor, so no log was saved to " << logFile_ << "\n";
         return kExitOk;
     }
     std::string content;
@@ -459,8 +485,24 @@ int CliSession::saveLog() {
         for (size_t i = 0; i < lines.size(); ++i)
             content.append(options_.logTimes ? CommLog::withTime(times[i], lines[i]) : lines[i]).append("\r\n");
     });
-    if (int error = AtomicFileWriter::write(options_.logFile, content))
-        return fail(kExitFile, FileMessage::of(192, options_.logFile, error).format(englishText));
+    if (int error = AtomicFileWriter::write(logFile_, content))
+        return fail(kExitFile, FileMessage::of(192, logFile_, error).format(englishText));
+    return kExitOk;
+}
+
+// A file name with its placeholders filled in; the factory text is read from the sensor the first
+// time a name needs it. A file written is kept to this port: another port of the run that has
+// it already refuses this one.
+int CliSession::fileName(const std::string& pattern, bool written, std::string* name) {
+    if (!factoryText_ && CliFileNames::mentions(pattern, "factory")) {
+        auto result = requests_->await(comm_->requestRead('F'));
+        if (requests_->stopped()) return requests_->interrupted("while reading the sensor's factory text");
+        if (host_.linkLost() || result != 1) return fail(host_.linkLost() ? kExitLinkFailed : kExitReadFailed, catalogue(611, {pattern}));
+        factoryText_ = comm_->getReply();
+    }
+    *name = files_->resolve(pattern, portName_, factoryText_);
+    if (!written) return kExitOk;
+    if (auto owner = files_->claim(*name, portName_)) return fail(kExitFile, catalogue(612, {*name, *owner}));
     return kExitOk;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "CliCompletionWaiter.h"
+#include "CliFileNames.h"
 #include "CliHost.h"
 #include "CliMessageStream.h"
 #include "CliOptions.h"
@@ -22,18 +24,21 @@ public:
     ~CliSession();
     // The exit status; with --json the document is written to `out` before it returns.
     int run();
+    // With several ports at once: the file names every port's session fills in and keeps apart.
+    void shareFileNames(std::shared_ptr<CliFileNames> files) { files_ = std::move(files); }
     // A signal ends the run: the command under way stops (monitor puts the sensor back first)
     // and no later command runs. Callable from any thread.
     void stop(int signal) { waiter_.stop(signal); }
     // The simulated sensor the run talked to (nullptr for a device); it outlives the run, so
     // what it stored can be looked at afterwards.
-    SimulatedSensor* simulatedSensor() const { return opener_->simulatedSensor(portNumber_); }
+    SimulatedSensor* simulatedSensor() const { return portResolved_ ? opener_->simulatedSensor(portNumber_) : nullptr; }
     // What to say when a second signal ends the run at once: what that leaves undone.
     std::string endingAtOnce(int signal) const;
 
 private:
     int runCommands();
-    int runStepRecorded(const CliStep& step);
+    int runStepRecorded(const CliStep& step, const std::function<int()>& run);
+    int runStepWithoutSensor(const CliStep& step);
     void printDocument(int status);
     // Where a command's text goes: nowhere with --json, whose document carries the results.
     std::ostream& text() { return options_.json ? discarded_ : out_; }
@@ -43,6 +48,7 @@ private:
     int learnTypeWithoutWakeUp();
     int requireKnownType(const std::string& command);
     int runStep(const CliStep& step);
+    int stepFiles(const CliStep& step, std::vector<std::string>* files);
     int runWithoutSensor();
     int listPorts();
     int readFields(const std::vector<std::string>& fields);
@@ -58,6 +64,7 @@ private:
     std::string catalogue(int id, const std::vector<FormatArg>& args = {}) const;
     int monitor(const std::vector<std::string>& arguments);
     int saveLog();
+    int fileName(const std::string& pattern, bool written, std::string* name);
     int fail(int code, const std::string& message) { return requests_->fail(code, message); }
     std::string settingsHint() const;
 
@@ -71,9 +78,14 @@ private:
     std::unique_ptr<SensorComm> comm_;
     std::unique_ptr<CliRequests> requests_;
     bool typeUnknownWithoutWakeUp_ = false;
+    bool portResolved_ = false;
     int portNumber_ = 0;
     bool connected_ = false;  // the sensor's version and type are known
     JsonValue commands_ = JsonValue::array();
+    std::string portName_;  // as messages and file names call it
+    std::shared_ptr<CliFileNames> files_;
+    std::optional<std::string> factoryText_;  // read when a file name first needs it
+    std::string logFile_;
 };
 
 }  // namespace veltrano::cli
