@@ -6,6 +6,7 @@
 
 #include "CliOptions.h"
 #include "CliPassword.h"
+#include "CliPortRun.h"
 #include "CliSession.h"
 #include "CliSignals.h"
 #include "CliTerminal.h"
@@ -13,6 +14,30 @@
 #include "core/platform/TimeScale.h"
 #include "core/text/JsonValue.h"
 #include "core/text/ProgramVersion.h"
+
+namespace {
+
+// Every port at once; a signal stops (and puts back) every port's sensor.
+int runOnEveryPort(const veltrano::cli::CliOptions& options) {
+    using namespace veltrano::cli;
+    static std::atomic<CliPortRun*> running{nullptr};
+    CliSignals::install([](int signal, int count) {
+        CliPortRun* ports = running.load();
+        if (ports && count == 1) {
+            ports->stop(signal);
+            return;
+        }
+        if (ports) std::cerr << ports->endingAtOnce(signal) << std::flush;
+        std::_Exit(kExitSignalBase + signal);
+    });
+    CliPortRun ports(options, std::cout, std::cerr);
+    running = &ports;
+    int status = ports.run();
+    running = nullptr;
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace veltrano::cli;
@@ -46,6 +71,7 @@ int main(int argc, char** argv) {
     }
     // SIGINT, SIGTERM and SIGHUP end any command; one that changed the sensor puts it back first.
     // A second signal ends the program at once, after saying what that leaves undone.
+    if (options->ports.size() > 1) return runOnEveryPort(*options);
     static std::atomic<CliSession*> running{nullptr};
     CliSignals::install([](int signal, int count) {
         CliSession* session = running.load();
