@@ -241,9 +241,10 @@ TEST(CliPortRun, TwoPortsNeverWriteTheSameFile) {
 }
 
 // A signal while every sensor streams: each port puts its sensor back (word and stream as before).
+// The sample count ends the run by itself should the signal not reach a port.
 TEST(CliPortRun, ASignalPutsEverySensorBack) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
-    PortRun run = runPorts({"--port", "sim:0", "--port", "sim:1", "--port", "sim:2", "monitor", "20", "read", "D"},
+    PortRun run = runPorts({"--port", "sim:0", "--port", "sim:1", "--port", "sim:2", "monitor", "100", "300", "read", "D"},
                            [](CliPortRun& ports) {
                                auto allStreaming = [&] {
                                    for (size_t i = 0; i < ports.portCount(); ++i)
