@@ -376,7 +376,10 @@ Commands:
 
 Options:
   --port PORT         COM number (3 or COM3), device path (/dev/ttyUSB0), or sim[:TYPE]
-                      for the built-in simulated sensor of type 0, 1 or 2 (default: 1)
+                      for the built-in simulated sensor of type 0, 1 or 2 (default: 1);
+                      given more than once, the commands run on every port at once (below)
+  --ports LIST        COM numbers and ranges of them, e.g. 33-40 or 33,35,40-42: more ports,
+                      as with --port
   --settings FILE     settings file with the firmware revision bounds and the port map
                       (default: $VELTRANO_SETTINGS, else the installed one)
   --log FILE          save the communication log to FILE when done (also after a failure);
@@ -399,9 +402,25 @@ Options:
                       extra-byte, slow, vanish, unplug-on-store, forget-write (a store
                       keeps every field but the last one written), ignore-writes (writes
                       change nothing), or unplug-after-frames:N
-                      (the cable comes out after the sensor took in N more set-up frames)
+                      (the cable comes out after the sensor took in N more set-up frames);
+                      PORT=FAULT for one of several ports (--sim-fault sim:1=silent)
   -h, --help          show this text
   --version           show the program's version
+
+File names: a FILE of backup, restore, compare, apply, --csv and --log may hold {port} (the
+port's name, COM33 or sim_2), {factory} (the sensor's factory code, field F, read when the
+command starts; not in --log) and {date} (YYYY-MM-DD). What is filled in keeps only letters,
+digits, '-', '_' and '.': any other character becomes '_'.
+
+Several ports at once: with more than one port (--port 33 --port 34, --ports 33-40) the
+commands run on every port at the same time, each port on a link and a thread of its own,
+so a port that fails neither stops nor slows the others. Each line a port prints starts with
+its name ("COM33: "); at the end a summary gives each port's status and its meaning. The exit
+status is the highest of the ports' statuses (0 only when every port is done; a signal's
+128 + N above any failure). A file two ports would both write is refused: before any port
+starts when its name is the same for every port (put {port} in it), else (two sensors of one
+factory code) for the port that comes to it second, with status 8. Ctrl-C stops every port;
+each puts its sensor back as a single run does.
 
 Examples:
   veltrano-cli ports
@@ -410,6 +429,7 @@ Examples:
   veltrano-cli --port /dev/ttyUSB0 write A 00000005 store --log setup.log
   veltrano-cli --port sim:1 raw 56,41,0D
   veltrano-cli --port sim:2 set bits=25 code=gray resolution=0.01 get
+  veltrano-cli --ports 33-40 backup line-{port}-{factory}-{date}.dat
 
 Exit status:
   0 done, 2 bad arguments, 3 port missing, busy or not configurable, 4 sensor did not
@@ -422,7 +442,7 @@ Exit status:
   entries differ, or it is empty or not printable ASCII, 128 + N ended by
   signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP; a command that changed the sensor puts it
   back first; monitor as the last command ends with 0). A second signal ends the program
-  at once and says what was left undone.
+  at once and says what was left undone. With several ports: the highest port's status.
 )";
 }
 
