@@ -45,8 +45,9 @@ std::string loadAverage() {
 
 // COM1 to COM8 are simulated type-2 sensors, each port's own.
 std::string settingsText() {
-    std::string text = "[Karsholt Systems\\Veltrano\\Firmware Rev Bounds]\nType2Low=0x10\nType2High=0x1F\n"
-                       "[Karsholt Systems\\Veltrano\\Ports]\n";
+    std::string text =
+        "[Karsholt Systems\\Veltrano\\Firmware Rev Bounds]\nType2Low=0x10\nType2High=0x1F\n"
+        "[Karsholt Systems\\Veltrano\\Ports]\n";
     for (int port = 1; port <= kMostSensors; ++port) text += "COM" + std::to_string(port) + "=sim:2\n";
     return text;
 }
@@ -56,7 +57,8 @@ std::string settingsText() {
 bool writeApplyFile(const std::string& path) {
     BackupFile::Values values;
     for (const auto& [field, value] : SensorFactoryValues::forType(2))
-        if (BackupFile::fieldOrder().find(field) != std::string::npos) values[static_cast<unsigned char>(field)] = value;
+        if (BackupFile::fieldOrder().find(field) != std::string::npos)
+            values[static_cast<unsigned char>(field)] = value;
     values['A'] = "00000005";
     values['S'] = "0B0A00";
     return BackupFile::write(path, values) == 0;
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
     // sleep would show in the figures as the program's own cost. Threads inherit this.
     prctl(PR_SET_TIMERSLACK, 1UL);
     int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-    std::string folder = (std::filesystem::temp_directory_path() / ("veltrano-bench-ports-" + std::to_string(getpid()))).string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("veltrano-bench-ports-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(folder);
     std::string settings = folder + "/settings.ini";
     std::ofstream(settings) << settingsText();
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
     };
     std::printf("veltrano-cli on 1, 2, 4 and 8 simulated sensors with wire time (4800 baud), best of %d\n", repeats);
     std::printf("load average before: %s (%ld processors)\n\n", loadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-8s %8s %12s %14s %22s\n", "command", "sensors", "wall (s)", "x one sensor", "CPU % of a core/sensor");
+    std::printf("%-8s %8s %12s %14s %22s\n", "command", "sensors", "wall (s)", "x one sensor",
+                "CPU % of a core/sensor");
     int failures = 0;
     for (const auto& command : commands) {
         double one = 0;

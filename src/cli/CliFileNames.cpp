@@ -57,7 +57,8 @@ std::optional<std::string> CliFileNames::unknownPlaceholder(const std::string& p
 std::string CliFileNames::safe(const std::string& text) {
     std::string name;
     for (char c : text) {
-        bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.';
         name += kept ? c : '_';
     }
     if (!name.empty() && name[0] == '.') name[0] = '_';

@@ -27,7 +27,8 @@ public:
     static std::string safe(const std::string& text);
 
     // `pattern` with its placeholders filled in; {factory} stays as written while the factory text is not known.
-    std::string resolve(const std::string& pattern, const std::string& port, const std::optional<std::string>& factory) const;
+    std::string resolve(const std::string& pattern, const std::string& port,
+                        const std::optional<std::string>& factory) const;
     // Takes the file `path` for `port`: nullopt when it is that port's now, else the port that has it.
     std::optional<std::string> claim(const std::string& path, const std::string& port);
 

@@ -26,7 +26,8 @@ CliPortRun::CliPortRun(const CliOptions& options, std::ostream& out, std::ostrea
         entry->errBuffer = std::make_unique<CliLinePrefixBuffer>(err_, outputLock_, entry->name + ": ");
         entry->out = std::make_unique<std::ostream>(entry->outBuffer.get());
         entry->err = std::make_unique<std::ostream>(entry->errBuffer.get());
-        entry->session = std::make_unique<CliSession>(CliOptionParser::forPort(options_, port), *entry->out, *entry->err);
+        entry->session =
+            std::make_unique<CliSession>(CliOptionParser::forPort(options_, port), *entry->out, *entry->err);
         entry->session->shareFileNames(files_);
         results_.push_back(Result{entry->name, kExitOk});
         ports_.push_back(std::move(entry));
@@ -69,7 +70,8 @@ std::string CliPortRun::endingAtOnce(int signal) const {
 std::optional<std::string> CliPortRun::sharedFileProblem() const {
     std::vector<std::string> written{options_.logFile, options_.monitorCsv};
     for (const auto& step : options_.steps)
-        if (step.kind == CliStep::Kind::Backup) written.insert(written.end(), step.arguments.begin(), step.arguments.end());
+        if (step.kind == CliStep::Kind::Backup)
+            written.insert(written.end(), step.arguments.begin(), step.arguments.end());
     for (const auto& pattern : written) {
         if (pattern.empty() || CliFileNames::mentions(pattern, "factory")) continue;
         std::map<std::string, std::string> owners;
@@ -82,7 +84,8 @@ std::optional<std::string> CliPortRun::sharedFileProblem() const {
 }
 
 void CliPortRun::printSummary() const {
-    long long done = std::count_if(results_.begin(), results_.end(), [](const Result& r) { return r.status == kExitOk; });
+    long long done =
+        std::count_if(results_.begin(), results_.end(), [](const Result& r) { return r.status == kExitOk; });
     out_ << catalogue(610, {done, static_cast<long long>(results_.size())}) << "\n";
     size_t width = 0;
     for (const auto& result : results_) width = std::max(width, result.port.size());
@@ -94,9 +97,10 @@ void CliPortRun::printSummary() const {
 
 std::string CliPortRun::meaning(int status) {
     static const std::map<int, int> kMeanings = {
-        {kExitOk, 613},          {kExitUsage, 614},      {kExitPort, 615},          {kExitSilent, 616},
-        {kExitUnknownType, 617}, {kExitReadFailed, 618}, {kExitLinkFailed, 619},    {kExitFile, 620},
-        {kExitBadRestoreFile, 621}, {kExitDiffers, 622}, {kExitNotHeld, 623},
+        {kExitOk, 613},         {kExitUsage, 614},       {kExitPort, 615},
+        {kExitSilent, 616},     {kExitUnknownType, 617}, {kExitReadFailed, 618},
+        {kExitLinkFailed, 619}, {kExitFile, 620},        {kExitBadRestoreFile, 621},
+        {kExitDiffers, 622},    {kExitNotHeld, 623},
     };
     if (status > kExitSignalBase) return catalogue(624, {static_cast<long long>(status - kExitSignalBase)});
     auto found = kMeanings.find(status);

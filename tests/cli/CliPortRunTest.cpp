@@ -31,8 +31,8 @@ struct PortRun {
     std::string err;
     std::vector<CliPortRun::Result> results;
     std::vector<std::map<char, std::string>> stored;  // what each port's simulated sensor keeps after the run
-    std::vector<bool> streaming;                       // ... and whether it still streams
-    std::vector<int> frames;                           // ... and how many frames it took in
+    std::vector<bool> streaming;                      // ... and whether it still streams
+    std::vector<int> frames;                          // ... and how many frames it took in
 };
 
 // Runs the CLI on its ports in-process; `meanwhile` runs on a thread of its own, given the run.
@@ -105,9 +105,11 @@ TEST(CliPortOptions, CollectsEveryPortAndRefusesWhatCannotRun) {
         {{"--ports", "0-3", "info"}, "--ports takes COM numbers"},
         {{"--ports", "33,,34", "info"}, "--ports takes COM numbers"},
         {{"--ports", "256", "info"}, "--ports takes COM numbers"},
-        {{"--port", "sim:1", "--port", "sim:2", "--sim-fault", "sim:0=silent", "info"}, "names a port that is not among"},
+        {{"--port", "sim:1", "--port", "sim:2", "--sim-fault", "sim:0=silent", "info"},
+         "names a port that is not among"},
         {{"--port", "sim:1", "backup", "line-{station}.dat"}, "unknown placeholder {station}"},
-        {{"--port", "sim:1", "info", "--log", "{factory}.log"}, "--log FILE may hold {port} and {date} but not {factory}"},
+        {{"--port", "sim:1", "info", "--log", "{factory}.log"},
+         "--log FILE may hold {port} and {date} but not {factory}"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(CliOptionParser::parse(c.args, &error)) << c.args[1];
@@ -156,8 +158,10 @@ TEST(CliLinePrefixBuffer, LinesOfPortsWritingAtOnceNeverMix) {
     std::map<std::string, int> lines;
     std::istringstream in(target.str());
     for (std::string line; std::getline(in, line);) ++lines[line];
-    EXPECT_EQ(lines, (std::map<std::string, int>{{"COM1: aaaaaaaa", 2000}, {"COM2: bbbbbbbb", 2000},
-                                                 {"COM1: unfinished a", 1}, {"COM2: unfinished b", 1}}));
+    EXPECT_EQ(
+        lines,
+        (std::map<std::string, int>{
+            {"COM1: aaaaaaaa", 2000}, {"COM2: bbbbbbbb", 2000}, {"COM1: unfinished a", 1}, {"COM2: unfinished b", 1}}));
 }
 
 // Three sensors, one of them failing: the others finish their backup and the summary gives each
@@ -180,7 +184,8 @@ TEST(CliPortRun, APortThatFailsLeavesTheOthersToFinish) {
     };
     for (const auto& c : cases) {
         std::string pattern = folder + "/line-{port}-{factory}.dat";
-        PortRun run = runPorts({"--port", "sim:0", "--port", "sim:1", "--port", "sim:2", "--sim-fault", c.fault, "backup", pattern});
+        PortRun run = runPorts(
+            {"--port", "sim:0", "--port", "sim:1", "--port", "sim:2", "--sim-fault", c.fault, "backup", pattern});
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(summaryOf(run.out), c.summary) << run.out;
@@ -207,7 +212,8 @@ TEST(CliPortRun, TwoPortsNeverWriteTheSameFile) {
 
     PortRun refused = runPorts({"--port", "sim:0", "--port", "sim:1", "backup", folder + "/line-{date}.dat"});
     EXPECT_EQ(refused.status, kExitUsage);
-    EXPECT_NE(refused.err.find("sim:1: The file " + folder + "/line-" + CliFileNames::today() + ".dat is the file of port sim:0 too"),
+    EXPECT_NE(refused.err.find("sim:1: The file " + folder + "/line-" + CliFileNames::today() +
+                               ".dat is the file of port sim:0 too"),
               std::string::npos)
         << refused.err;
     EXPECT_EQ(refused.out, "");
@@ -226,7 +232,8 @@ TEST(CliPortRun, TwoPortsNeverWriteTheSameFile) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::string error;
-    auto options = CliOptionParser::parse({"--port", "sim:0", "--port", "sim:1", "backup", folder + "/{port}-{factory}.dat"}, &error);
+    auto options = CliOptionParser::parse(
+        {"--port", "sim:0", "--port", "sim:1", "backup", folder + "/{port}-{factory}.dat"}, &error);
     ASSERT_TRUE(options) << error;
     std::ostringstream out, err;
     CliPortRun ports(*options, out, err);
@@ -244,20 +251,22 @@ TEST(CliPortRun, TwoPortsNeverWriteTheSameFile) {
 // The sample count ends the run by itself should the signal not reach a port.
 TEST(CliPortRun, ASignalPutsEverySensorBack) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
-    PortRun run = runPorts({"--port", "sim:0", "--port", "sim:1", "--port", "sim:2", "monitor", "100", "300", "read", "D"},
-                           [](CliPortRun& ports) {
-                               auto allStreaming = [&] {
-                                   for (size_t i = 0; i < ports.portCount(); ++i)
-                                       if (ports.session(i).simulatedSensor()->mode() != SimulatedSensor::Mode::Streaming) return false;
-                                   return true;
-                               };
-                               for (auto deadline = Clock::now() + std::chrono::seconds(10); !allStreaming() && Clock::now() < deadline;)
-                                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                               ports.stop(SIGINT);
-                           });
+    PortRun run = runPorts(
+        {"--port", "sim:0", "--port", "sim:1", "--port", "sim:2", "monitor", "100", "300", "read", "D"},
+        [](CliPortRun& ports) {
+            auto allStreaming = [&] {
+                for (size_t i = 0; i < ports.portCount(); ++i)
+                    if (ports.session(i).simulatedSensor()->mode() != SimulatedSensor::Mode::Streaming) return false;
+                return true;
+            };
+            for (auto deadline = Clock::now() + std::chrono::seconds(10); !allStreaming() && Clock::now() < deadline;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ports.stop(SIGINT);
+        });
     EXPECT_EQ(run.status, kExitSignalBase + SIGINT) << run.err;
-    EXPECT_EQ(summaryOf(run.out), "Summary: 0 of 3 ports done.\nsim:0  130  ended by signal 2\n"
-                                  "sim:1  130  ended by signal 2\nsim:2  130  ended by signal 2\n");
+    EXPECT_EQ(summaryOf(run.out),
+              "Summary: 0 of 3 ports done.\nsim:0  130  ended by signal 2\n"
+              "sim:1  130  ended by signal 2\nsim:2  130  ended by signal 2\n");
     for (int type = 0; type < 3; ++type) {
         EXPECT_EQ(run.stored[static_cast<size_t>(type)].at('D'), SensorFactoryValues::forType(type).at('D')) << type;
         EXPECT_FALSE(run.streaming[static_cast<size_t>(type)]) << type;
