@@ -37,6 +37,10 @@ CliPortRun::CliPortRun(const CliOptions& options, std::ostream& out, std::ostrea
 CliPortRun::~CliPortRun() = default;
 
 int CliPortRun::run() {
+    if (auto problem = sharedDeviceProblem()) {
+        err_ << "veltrano-cli: " << *problem << "\n";
+        return kExitUsage;
+    }
     if (auto problem = sharedFileProblem()) {
         err_ << "veltrano-cli: " << *problem << "\n";
         return kExitUsage;
@@ -62,6 +66,21 @@ std::string CliPortRun::endingAtOnce(int signal) const {
     std::string text;
     for (const auto& port : ports_) text += port->name + ": " + port->session->endingAtOnce(signal);
     return text;
+}
+
+// Two names of one device (COM33 and /dev/ttyUSB0 on Linux): its two links would take turns
+// at the port, each failing as the other holds it.
+std::optional<std::string> CliPortRun::sharedDeviceProblem() const {
+    std::map<std::string, std::string> owners;
+    for (const auto& port : ports_) {
+        std::string device = port->session->device();
+        if (device.empty()) continue;
+        auto [owner, added] = owners.emplace(device, port->name);
+        if (!added)
+            return owner->second + " and " + port->name + " are the same device (" + device +
+                   "): two links cannot share it";
+    }
+    return std::nullopt;
 }
 
 // A file every port would write under the same name (its name tells no port from another) is

@@ -50,6 +50,7 @@ private:
         std::unique_ptr<CliSession> session;
     };
 
+    std::optional<std::string> sharedDeviceProblem() const;
     std::optional<std::string> sharedFileProblem() const;
     void printSummary() const;
 

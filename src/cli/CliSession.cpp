@@ -90,6 +90,12 @@ bool CliSession::resolvePort(int* portNumber) {
     return true;
 }
 
+std::string CliSession::device() const {
+    if (!portResolved_) return std::string();
+    PortTarget target = opener_->map().resolve(portNumber_);
+    return target.kind == PortTarget::Kind::Device ? target.path : std::string();
+}
+
 int CliSession::run() {
     int status = runCommands();
     if (options_.json) printDocument(status);

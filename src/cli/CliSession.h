@@ -32,6 +32,9 @@ public:
     // The simulated sensor the run talked to (nullptr for a device); it outlives the run, so
     // what it stored can be looked at afterwards.
     SimulatedSensor* simulatedSensor() const { return portResolved_ ? opener_->simulatedSensor(portNumber_) : nullptr; }
+    // The device the run's port leads to (a COM number and a path may name the same one); empty
+    // for a simulated sensor or a port that names nothing.
+    std::string device() const;
     // What to say when a second signal ends the run at once: what that leaves undone.
     std::string endingAtOnce(int signal) const;
 

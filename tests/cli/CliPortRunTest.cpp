@@ -247,6 +247,19 @@ TEST(CliPortRun, TwoPortsNeverWriteTheSameFile) {
     std::filesystem::remove_all(folder);
 }
 
+// A COM number the settings map to a device, and the device by its path: one device, refused
+// before either port is opened.
+TEST(CliPortRun, TwoNamesOfOneDeviceAreRefused) {
+    std::string device = std::filesystem::absolute(test::temporaryPath("-device")).string();
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds() +
+                                  "[Karsholt Systems\\Veltrano\\Ports]\nCOM5=" + device + "\n");
+    PortRun run = runPorts({"--port", "5", "--port", "sim:1", "--port", device, "info"});
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err, "veltrano-cli: COM5 and " + device + " are the same device (" + device +
+                           "): two links cannot share it\n");
+    EXPECT_EQ(run.frames, (std::vector<int>{0, 0, 0}));
+}
+
 // A signal while every sensor streams: each port puts its sensor back (word and stream as before).
 // The sample count ends the run by itself should the signal not reach a port.
 TEST(CliPortRun, ASignalPutsEverySensorBack) {
