@@ -419,8 +419,9 @@ its name ("COM33: "); at the end a summary gives each port's status and its mean
 status is the highest of the ports' statuses (0 only when every port is done; a signal's
 128 + N above any failure). A file two ports would both write is refused: before any port
 starts when its name is the same for every port (put {port} in it), else (two sensors of one
-factory code) for the port that comes to it second, with status 8. Ctrl-C stops every port;
-each puts its sensor back as a single run does.
+factory code) for the port that comes to it second, with status 8; so are two names of one
+device (COM33 and /dev/ttyUSB0), with status 2. Ctrl-C stops every port; each puts its sensor
+back as a single run does.
 
 Examples:
   veltrano-cli ports
