@@ -131,6 +131,7 @@ void CliMonitor::printSample(double seconds, bool valid) const {
         return;
     }
     JsonValue sample = JsonValue::object();
+    sample["port"] = port_;
     sample["seconds"] = seconds;
     sample["position_mm"] = valid ? JsonValue(comm_.getPosition()) : JsonValue();
     sample["raw"] = valid ? JsonValue(TextFormat::printf("%08X", static_cast<unsigned>(comm_.getPositionWord()))) : JsonValue();

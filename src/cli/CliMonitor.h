@@ -27,8 +27,11 @@ public:
     void recordTo(const std::string& csvPath) { csvPath_ = csvPath; }
     // Samples for this many seconds of the clock (not shortened in tests); 0: no limit.
     void sampleFor(double seconds) { duration_ = seconds; }
-    // --json: each sample a JSON line on `out`, the summary into the command's result.
-    void writeJson(bool json) { json_ = json; }
+    // --json: each sample a JSON line on `out` naming its port, the summary into the command's result.
+    void writeJson(bool json, std::string port) {
+        json_ = json;
+        port_ = std::move(port);
+    }
 
     static constexpr long kGiveUpMs = 5000;
 
@@ -59,6 +62,7 @@ private:
     std::ofstream csv_;
     double duration_ = 0;
     bool json_ = false;
+    std::string port_;
     PositionStatistics statistics_;
 };
 

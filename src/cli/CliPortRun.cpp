@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "CliDocument.h"
 #include "ExitCode.h"
 #include "core/text/StringCatalogue.h"
 #include "core/text/TextFormat.h"
@@ -22,13 +23,16 @@ CliPortRun::CliPortRun(const CliOptions& options, std::ostream& out, std::ostrea
     for (const auto& port : options_.ports) {
         auto entry = std::make_unique<Port>();
         entry->name = CliOptionParser::portName(port);
-        entry->outBuffer = std::make_unique<CliLinePrefixBuffer>(out_, outputLock_, entry->name + ": ");
+        // JSON lines name their port themselves; a prefix would make them unreadable.
+        std::string outPrefix = options_.json ? std::string() : entry->name + ": ";
+        entry->outBuffer = std::make_unique<CliLinePrefixBuffer>(out_, outputLock_, outPrefix);
         entry->errBuffer = std::make_unique<CliLinePrefixBuffer>(err_, outputLock_, entry->name + ": ");
         entry->out = std::make_unique<std::ostream>(entry->outBuffer.get());
         entry->err = std::make_unique<std::ostream>(entry->errBuffer.get());
         entry->session =
             std::make_unique<CliSession>(CliOptionParser::forPort(options_, port), *entry->out, *entry->err);
         entry->session->shareFileNames(files_);
+        if (options_.json) entry->session->keepDocument();
         results_.push_back(Result{entry->name, kExitOk});
         ports_.push_back(std::move(entry));
     }
@@ -37,14 +41,8 @@ CliPortRun::CliPortRun(const CliOptions& options, std::ostream& out, std::ostrea
 CliPortRun::~CliPortRun() = default;
 
 int CliPortRun::run() {
-    if (auto problem = sharedDeviceProblem()) {
-        err_ << "veltrano-cli: " << *problem << "\n";
-        return kExitUsage;
-    }
-    if (auto problem = sharedFileProblem()) {
-        err_ << "veltrano-cli: " << *problem << "\n";
-        return kExitUsage;
-    }
+    if (auto problem = sharedDeviceProblem()) return refuse(*problem);
+    if (auto problem = sharedFileProblem()) return refuse(*problem);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < ports_.size(); ++i)
         threads.emplace_back([this, i] {
@@ -54,8 +52,34 @@ int CliPortRun::run() {
             port.errBuffer->finish();
         });
     for (auto& thread : threads) thread.join();
-    printSummary();
+    if (options_.json) printDocument();
+    else printSummary();
     return worst(results_);
+}
+
+int CliPortRun::refuse(const std::string& problem) {
+    err_ << "veltrano-cli: " << problem << "\n";
+    if (options_.json) {
+        JsonValue document = CliDocument::begin();
+        CliDocument::end(document, kExitUsage, problem);
+        out_ << document.dump() << "\n" << std::flush;
+    }
+    return kExitUsage;
+}
+
+// Each port's own document under "ports"; the run's status is the worst, its error each failing
+// port's, named.
+void CliPortRun::printDocument() const {
+    JsonValue document = CliDocument::begin();
+    JsonValue& ports = document["ports"] = JsonValue::array();
+    std::string errors;
+    for (const auto& port : ports_) {
+        const JsonValue& own = ports.append(port->session->document());
+        if (const JsonValue* error = own.find("error"))
+            errors += (errors.empty() ? "" : "; ") + port->name + ": " + error->asText();
+    }
+    CliDocument::end(document, worst(results_), errors);
+    out_ << document.dump() << "\n" << std::flush;
 }
 
 void CliPortRun::stop(int signal) {

@@ -53,6 +53,8 @@ private:
     std::optional<std::string> sharedDeviceProblem() const;
     std::optional<std::string> sharedFileProblem() const;
     void printSummary() const;
+    void printDocument() const;
+    int refuse(const std::string& problem);
 
     CliOptions options_;
     std::ostream& out_;

@@ -1,6 +1,7 @@
 #include "CliSession.h"
 
 #include "CliCompare.h"
+#include "CliDocument.h"
 #include "CliMonitor.h"
 #include "CliOutputSettings.h"
 #include "CliProof.h"
@@ -25,7 +26,6 @@
 #include "core/text/StringCatalogue.h"
 #include "core/serial/SerialPortLister.h"
 #include "core/text/TextFormat.h"
-#include "core/text/ProgramVersion.h"
 
 namespace veltrano::cli {
 
@@ -98,26 +98,21 @@ std::string CliSession::device() const {
 
 int CliSession::run() {
     int status = runCommands();
-    if (options_.json) printDocument(status);
+    if (!options_.json) return status;
+    makeDocument(status);
+    if (printsDocument_) out_ << document_.dump() << "\n" << std::flush;
     return status;
 }
 
-void CliSession::printDocument(int status) {
-    JsonValue document = JsonValue::object();
-    document["program"] = "veltrano-cli";
-    document["version"] = ProgramVersion::text();
-    if (!needsNoSensor(options_)) document["port"] = portName_;
+void CliSession::makeDocument(int status) {
+    document_ = CliDocument::begin();
+    if (!needsNoSensor(options_)) document_["port"] = portName_;
     if (connected_) {
-        document["sensor"]["version"] = comm_->getVersion();
-        document["sensor"]["type"] = typeUnknownWithoutWakeUp_ ? JsonValue() : JsonValue(comm_->getSensorType());
+        document_["sensor"]["version"] = comm_->getVersion();
+        document_["sensor"]["type"] = typeUnknownWithoutWakeUp_ ? JsonValue() : JsonValue(comm_->getSensorType());
     }
-    document["commands"] = commands_;
-    document["status"] = status;
-    if (status != kExitOk) {
-        std::string message = err_.lastMessage();
-        document["error"] = message.empty() ? "ended with status " + std::to_string(status) + " (see standard error)" : message;
-    }
-    out_ << document.dump() << "\n" << std::flush;
+    document_["commands"] = commands_;
+    CliDocument::end(document_, status, err_.lastMessage());
 }
 
 // Each command's results are kept for the JSON document, also those of one that failed midway.
@@ -469,7 +464,7 @@ int CliSession::monitor(const std::vector<std::string>& arguments) {
     long rate = arguments.size() > 0 ? std::min(100L, std::stol(arguments[0])) : 3;
     long samples = arguments.size() > 1 ? std::stol(arguments[1]) : -1;
     CliMonitor monitor(*requests_, out_);
-    monitor.writeJson(options_.json);
+    monitor.writeJson(options_.json, portName_);
     if (!options_.monitorCsv.empty()) {
         std::string csv;
         if (int status = fileName(options_.monitorCsv, true, &csv)) return status;

@@ -24,6 +24,9 @@ public:
     ~CliSession();
     // The exit status; with --json the document is written to `out` before it returns.
     int run();
+    // With several ports at once: the --json document is kept for the run's own, not written.
+    void keepDocument() { printsDocument_ = false; }
+    const JsonValue& document() const { return document_; }
     // With several ports at once: the file names every port's session fills in and keeps apart.
     void shareFileNames(std::shared_ptr<CliFileNames> files) { files_ = std::move(files); }
     // A signal ends the run: the command under way stops (monitor puts the sensor back first)
@@ -42,7 +45,7 @@ private:
     int runCommands();
     int runStepRecorded(const CliStep& step, const std::function<int()>& run);
     int runStepWithoutSensor(const CliStep& step);
-    void printDocument(int status);
+    void makeDocument(int status);
     // Where a command's text goes: nowhere with --json, whose document carries the results.
     std::ostream& text() { return options_.json ? discarded_ : out_; }
     bool resolvePort(int* portNumber);
@@ -85,6 +88,8 @@ private:
     int portNumber_ = 0;
     bool connected_ = false;  // the sensor's version and type are known
     JsonValue commands_ = JsonValue::array();
+    JsonValue document_;
+    bool printsDocument_ = true;
     std::string portName_;  // as messages and file names call it
     std::shared_ptr<CliFileNames> files_;
     std::optional<std::string> factoryText_;  // read when a file name first needs it

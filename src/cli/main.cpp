@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "CliDocument.h"
 #include "CliOptions.h"
 #include "CliPassword.h"
 #include "CliPortRun.h"
@@ -12,7 +13,6 @@
 #include "CliTerminal.h"
 #include "ExitCode.h"
 #include "core/platform/TimeScale.h"
-#include "core/text/JsonValue.h"
 #include "core/text/ProgramVersion.h"
 
 namespace {
@@ -52,11 +52,8 @@ int main(int argc, char** argv) {
         std::cerr << "veltrano-cli: " << error << "\n(veltrano-cli --help explains the commands)\n";
         // A script that asked for JSON reads why from its document too.
         if (std::find(arguments.begin(), arguments.end(), "--json") != arguments.end()) {
-            veltrano::JsonValue document = veltrano::JsonValue::object();
-            document["program"] = "veltrano-cli";
-            document["version"] = veltrano::ProgramVersion::text();
-            document["status"] = static_cast<int>(kExitUsage);
-            document["error"] = error;
+            veltrano::JsonValue document = CliDocument::begin();
+            CliDocument::end(document, kExitUsage, error);
             std::cout << document.dump() << "\n";
         }
         return kExitUsage;
