@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/JsonValue.h"
+#include "support/JsonReader.h"
 
 namespace veltrano {
 namespace {
@@ -27,7 +28,12 @@ TEST(JsonValue, TextsAreEscapedSoThatAnyReplyStaysReadable) {
         {"\xED\xA0\x80", R"("\u00ED\u00A0\u0080")"},   // a surrogate
         {"\xE2\x82", R"("\u00E2\u0082")"},             // cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(JsonValue(c.text).dump(), c.written) << c.written;
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonValue(c.text).dump(), c.written) << c.written;
+        auto readBack = test::JsonReader::parse(c.written);
+        ASSERT_TRUE(readBack) << c.written;
+        EXPECT_EQ(readBack->asText(), c.text) << c.written;
+    }
 }
 
 TEST(JsonValue, NumbersAreWrittenWithAPointAndWithoutLoss) {
