@@ -250,6 +250,9 @@ TEST(CliPortRun, TwoPortsNeverWriteTheSameFile) {
 // A COM number the settings map to a device, and the device by its path: one device, refused
 // before either port is opened.
 TEST(CliPortRun, TwoNamesOfOneDeviceAreRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names a serial port by its COM number alone: no second name to give it";
+#endif
     std::string device = std::filesystem::absolute(test::temporaryPath("-device")).string();
     test::ScopedSettings settings(test::ScopedSettings::standardBounds() +
                                   "[Karsholt Systems\\Veltrano\\Ports]\nCOM5=" + device + "\n");
