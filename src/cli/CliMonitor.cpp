@@ -12,9 +12,8 @@ namespace veltrano::cli {
 
 int CliMonitor::run(long rate, long samples) {
     if (!csvPath_.empty()) {
-        csv_.open(csvPath_, std::ios::binary | std::ios::trunc);
-        if (!csv_) return requests_.fail(kExitFile, "the CSV file " + csvPath_ + " cannot be written; nothing was sent to the sensor");
-        csv_ << "seconds,position_mm,raw,flags\n";
+        if (csv_.open(csvPath_) != 0)
+            return requests_.fail(kExitFile, "the CSV file " + csvPath_ + " cannot be written; nothing was sent to the sensor");
     }
     int status = startStream();
     if (status == kExitOk && stream_.phase() == StreamSequence::Phase::Streaming) status = takeSamples(rate, samples);
@@ -115,13 +114,15 @@ int CliMonitor::takeSamples(long rate, long samples) {
 }
 
 void CliMonitor::record(double seconds, bool valid) {
-    if (valid) statistics_.addValid(seconds, comm_.getPosition());
-    else statistics_.addInvalid(seconds);
-    if (!csv_.is_open()) return;
-    CNumberFormat pointAsSeparator;  // a CSV file reads the same on every desktop
-    if (valid) csv_ << TextFormat::printf("%.6f,%.3f,%08X,\n", seconds, comm_.getPosition(), static_cast<unsigned>(comm_.getPositionWord()));
-    else csv_ << TextFormat::printf("%.6f,,,invalid\n", seconds);
-    csv_.flush();  // a run that is killed keeps what it recorded
+    PositionSample sample{seconds, 0.0, 0, valid};
+    if (valid) {
+        sample.millimetres = comm_.getPosition();
+        sample.raw = comm_.getPositionWord();
+        statistics_.addValid(seconds, sample.millimetres);
+    } else {
+        statistics_.addInvalid(seconds);
+    }
+    if (csv_.isOpen()) csv_.append(sample);
 }
 
 // Text shows valid samples only; a JSON line for every sample, so that gaps can be seen.

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "CliRequests.h"
+#include "core/files/PositionCsvWriter.h"
 #include "core/sequences/HeldPutBackWords.h"
 #include "core/sequences/StreamSequence.h"
 #include "core/stats/PositionStatistics.h"
@@ -59,7 +59,7 @@ private:
     HeldPutBackWords putBacks_;  // the run's own: the word read before the flag went out
     StreamSequence stream_;
     std::string csvPath_;
-    std::ofstream csv_;
+    PositionCsvWriter csv_;
     double duration_ = 0;
     bool json_ = false;
     std::string port_;
