@@ -2,15 +2,14 @@
 
 #include <cerrno>
 
-#include "../platform/CNumberFormat.h"
 #include "../text/TextFormat.h"
 
 namespace veltrano {
 
 std::string PositionCsvWriter::header() { return "seconds,position_mm,raw,flags\n"; }
 
+// TextFormat writes numbers in the C form whatever the locale.
 std::string PositionCsvWriter::row(const PositionSample& sample) {
-    CNumberFormat pointAsSeparator;
     if (!sample.valid) return TextFormat::printf("%.6f,,,invalid\n", sample.seconds);
     return TextFormat::printf("%.6f,%.3f,%08X,\n", sample.seconds, sample.millimetres, static_cast<unsigned>(sample.raw));
 }
