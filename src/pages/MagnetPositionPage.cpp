@@ -1,5 +1,6 @@
 #include "MagnetPositionPage.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -7,11 +8,15 @@
 
 #include "LinkOwnership.h"
 #include "MainWindowMessages.h"
+#include "PositionStatisticsPanel.h"
 #include "PositionTrend.h"
+#include "PositionTrendControls.h"
 #include "contracts/ColorableTextBox.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
+#include "core/files/AtomicFileWriter.h"
+#include "core/files/FileMessage.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 
@@ -21,10 +26,17 @@ namespace {
 constexpr int kSamplePeriodMs = 333;
 constexpr long kRestoreBoundMs = 60000;  // far beyond three connect attempts
 const QString kNoPosition = QStringLiteral("****");
+
+int samplePeriodMs() { return static_cast<int>(std::max<long long>(10, TimeScale::scaledMs(kSamplePeriodMs).count() / 1000)); }
+
+// A second without a valid sample, and never less than three sample periods (shortened ones in tests).
+double silenceLimitSeconds() {
+    return std::max(TimeScale::scaledMs(1000).count() / 1e6, 3.0 * samplePeriodMs() / 1000.0);
+}
 }  // namespace
 
 MagnetPositionPage::MagnetPositionPage(Prompter& prompter, PutBackLedger& putBacks)
-    : prompter_(prompter), stream_(putBacks) {
+    : prompter_(prompter), stream_(putBacks), health_(silenceLimitSeconds()) {
     caption_ = new QLabel(QStringLiteral("Magnet Position"), this);
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -59,6 +71,16 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter, PutBackLedger& putBac
     fieldLayout->addWidget(unitBox_, 1);
     positionBox_->setText(kNoPosition);
     trend_ = new PositionTrend(this);
+    controls_ = new PositionTrendControls(this);
+    statisticsPanel_ = new PositionStatisticsPanel(this);
+    statisticsPanel_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    healthNote_ = new QLabel(this);
+    healthNote_->setWordWrap(true);
+    healthNote_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    healthNote_->hide();
+    recordingNote_ = new QLabel(this);
+    recordingNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long path is cut, not the page widened
+    recordingNote_->hide();
     note_ = new QPlainTextEdit(this);
     note_->setReadOnly(true);
     setControlId(note_, 1062);
@@ -66,14 +88,31 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter, PutBackLedger& putBac
     noteFont.setPointSize(14);
     note_->setFont(noteFont);
     note_->setMaximumHeight(110);
+    auto* valueColumn = new QVBoxLayout;
+    valueColumn->addWidget(positionField, 1);
+    valueColumn->addWidget(healthNote_);
+    valueColumn->addWidget(recordingNote_);
+    auto* valueRow = new QHBoxLayout;
+    valueRow->addLayout(valueColumn, 1);
+    valueRow->addWidget(statisticsPanel_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(caption_);
-    layout->addWidget(positionField, 3);
+    layout->addLayout(valueRow, 3);
+    layout->addWidget(controls_);
     layout->addWidget(trend_, 2);
     layout->addWidget(note_, 1);
-    auto period = std::max<long long>(10, TimeScale::scaledMs(kSamplePeriodMs).count() / 1000);
-    sampleTimer_.setInterval(static_cast<int>(period));
+    connect(statisticsPanel_, &PositionStatisticsPanel::resetClicked, this, &MagnetPositionPage::resetStatistics);
+    connect(controls_, &PositionTrendControls::spanChanged, trend_, &PositionTrend::setSpan);
+    connect(controls_, &PositionTrendControls::pauseChanged, trend_, &PositionTrend::setPaused);
+    connect(controls_, &PositionTrendControls::recordClicked, this, &MagnetPositionPage::toggleRecording);
+    connect(controls_, &PositionTrendControls::exportClicked, this, &MagnetPositionPage::exportTrend);
+    connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this, [this] {
+        healthShown_ = StreamHealth::State::Delivering;
+        showHealth();
+        showRecordingNote();
+    });
+    sampleTimer_.setInterval(samplePeriodMs());
     sampleTimer_.setTimerType(Qt::PreciseTimer);
     connect(&sampleTimer_, &QTimer::timeout, this, &MagnetPositionPage::sampleTick);
     restoreBound_.setSingleShot(true);
@@ -90,6 +129,8 @@ void MagnetPositionPage::setupTranslationMap() {
     addToTranslationMap(note_, 263);
     addToolTip(positionBox_, 497);
 }
+
+QWidget* MagnetPositionPage::positionDisplay() const { return positionBox_; }
 
 QString MagnetPositionPage::displayedText() const { return positionBox_->text(); }
 QString MagnetPositionPage::displayedUnit() const { return unitBox_->text(); }
@@ -125,6 +166,7 @@ void MagnetPositionPage::onCommComplete(int result) {
     case Phase::Leaving: perform(stream_.advance(result, comm()->getReply(), comm()->getVersion())); break;
     case Phase::Streaming:
         if (result == 1) showPosition();  // a failed sample keeps the last value shown
+        else sampleFailed();
         break;
     case Phase::Idle: break;
     }
@@ -183,6 +225,10 @@ void MagnetPositionPage::send(const StreamSequence::Step& step) {
 
 void MagnetPositionPage::beginStreaming(const StreamSequence::Step& step) {
     phase_ = Phase::Streaming;
+    start_ = std::chrono::steady_clock::now();
+    statistics_ = PositionStatistics(sampleTimer_.interval() / 1000.0);
+    statisticsPanel_->restart(QDateTime::currentDateTime());
+    health_.start(0.0);
     sampleTimer_.start();
     setBusyCursor(0);
     status(step.statusId);
@@ -202,30 +248,129 @@ void MagnetPositionPage::startFailed(const StreamSequence::Step& step) {
 }
 
 void MagnetPositionPage::sampleTick() {
-    if (phase_ != Phase::Streaming || requestPending()) return;
-    requestPosition();
+    if (phase_ != Phase::Streaming) return;
+    showHealth();
+    if (!requestPending()) requestPosition();
 }
 
 void MagnetPositionPage::showPosition() {
     double position = comm()->getPosition();
-    trend_->addSample(position);
+    auto arrived = comm()->getPositionTime();
     QString text = QString::asprintf("%01.01f", position);
     if (text != lastPositionText_) {
         positionBox_->setText(text);
         lastPositionText_ = text;
     }
+    measure({std::chrono::duration<double>(arrived - start_).count(), position, comm()->getPositionWord(), true});
     ++samplesShown_;
-    lastLatency_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                         comm()->getPositionTime());
+    lastLatency_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - arrived);
     emit positionShown();
+}
+
+void MagnetPositionPage::sampleFailed() { measure({secondsSinceStart(), 0.0, 0, false}); }
+
+double MagnetPositionPage::secondsSinceStart() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+// Every sample counts and is recorded, whether the trend stands still or not.
+void MagnetPositionPage::measure(const PositionSample& sample) {
+    if (sample.valid) {
+        statistics_.addValid(sample.seconds, sample.millimetres);
+        health_.validSample(sample.seconds);
+        trend_->addSample(sample);
+    } else {
+        statistics_.addInvalid(sample.seconds);
+    }
+    statisticsPanel_->display(statistics_);
+    showHealth();
+    if (!recorder_.isOpen()) return;
+    if (int error = recorder_.append(sample)) {
+        QString path = recordingPath_;
+        stopRecording();
+        showFileProblem(FileMessage::of(579, QDir::toNativeSeparators(path).toStdString(), error));
+    }
+}
+
+void MagnetPositionPage::resetStatistics() {
+    statistics_.reset();
+    statisticsPanel_->restart(QDateTime::currentDateTime());
+}
+
+// Changes the text only when the state changes: each sample must not cost a relayout.
+void MagnetPositionPage::showHealth() {
+    StreamHealth::State state = phase_ == Phase::Streaming ? health_.at(secondsSinceStart()) : StreamHealth::State::Delivering;
+    if (state == healthShown_) return;
+    healthShown_ = state;
+    if (state == StreamHealth::State::Delivering) {
+        healthNote_->hide();
+        return;
+    }
+    healthNote_->setText(LanguageManager::instance().string(state == StreamHealth::State::NeverStarted ? 577 : 578));
+    healthNote_->show();
+}
+
+QString MagnetPositionPage::healthText() const { return healthNote_->isHidden() ? QString() : healthNote_->text(); }
+
+QString MagnetPositionPage::chooseCsvFile() {
+    auto path = prompter_.chooseFile(MainWindowMessages::mainWindowWidget(), Prompter::FileAction::Save,
+                                     LanguageManager::instance().string(257), QStringLiteral("csv"));
+    return path.value_or(QString());
+}
+
+void MagnetPositionPage::toggleRecording() {
+    if (recorder_.isOpen()) {
+        stopRecording();
+        return;
+    }
+    QString path = chooseCsvFile();
+    if (path.isEmpty()) return;
+    if (int error = recorder_.open(path.toStdString())) {
+        showFileProblem(FileMessage::of(579, QDir::toNativeSeparators(path).toStdString(), error));
+        return;
+    }
+    recordingPath_ = path;
+    controls_->setRecording(true);
+    showRecordingNote();
+}
+
+void MagnetPositionPage::stopRecording() {
+    int error = recorder_.close();
+    QString path = recordingPath_;
+    recordingPath_.clear();
+    controls_->setRecording(false);
+    showRecordingNote();
+    if (error) showFileProblem(FileMessage::of(579, QDir::toNativeSeparators(path).toStdString(), error));
+}
+
+void MagnetPositionPage::showRecordingNote() {
+    recordingNote_->setVisible(recorder_.isOpen());
+    if (!recorder_.isOpen()) return;
+    std::string pattern = LanguageManager::instance().string(576).toStdString();
+    recordingNote_->setText(QString::fromStdString(TextFormat::format(pattern, {QDir::toNativeSeparators(recordingPath_).toStdString()})));
+}
+
+// The samples the trend shows, paused or not, in the recording's columns.
+void MagnetPositionPage::exportTrend() {
+    std::string table = PositionCsvWriter::table(trend_->shownSamples());
+    QString path = chooseCsvFile();
+    if (path.isEmpty()) return;
+    if (int error = AtomicFileWriter::write(path.toStdString(), table))
+        showFileProblem(FileMessage::of(579, QDir::toNativeSeparators(path).toStdString(), error));
+}
+
+void MagnetPositionPage::showFileProblem(const CatalogueMessage& message) {
+    prompter_.message(MainWindowMessages::mainWindowWidget(), LanguageManager::instance().format(message));
 }
 
 void MagnetPositionPage::setNewValues() {
     if (phase_ == Phase::Leaving) return;  // leaving twice puts back once
     sampleTimer_.stop();
     positionBox_->setText(kNoPosition);
+    if (recorder_.isOpen()) stopRecording();
     stopSequence();  // a sample or a start step still out is dropped when it completes
     phase_ = Phase::Idle;
+    showHealth();
     if (!stream_.restorePending()) {
         stream_.leave();
         return;

@@ -7,7 +7,10 @@
 
 #include "PutBackLedger.h"
 #include "SensorPage.h"
+#include "core/files/PositionCsvWriter.h"
 #include "core/sequences/StreamSequence.h"
+#include "core/stats/PositionStatistics.h"
+#include "core/stats/StreamHealth.h"
 
 class QPlainTextEdit;
 class QLabel;
@@ -15,7 +18,10 @@ class QLabel;
 namespace veltrano {
 
 class ColorableTextBox;
+class CatalogueMessage;
+class PositionStatisticsPanel;
 class PositionTrend;
+class PositionTrendControls;
 class Prompter;
 
 // The live magnet position. Showing the page stores the continuous-output flag in the sensor,
@@ -25,6 +31,8 @@ class Prompter;
 // never carries the flag: it is entered in the put-back ledger before the flag goes out, kept
 // there through failed starts, refreshes, a lost cable and the end of the program until it is
 // stored again, and it is written only to the sensor it came from (its 'F' and 'V').
+// Beside the value the page measures the stream (statistics since the start or a reset), says
+// when it has stopped delivering, records the samples to a CSV file and exports the trend shown.
 class MagnetPositionPage : public SensorPage {
     Q_OBJECT
 public:
@@ -50,6 +58,17 @@ public:
     // the held word back.
     bool restorePending() const { return stream_.restorePending(); }
     PositionTrend* trend() const { return trend_; }
+    // The widget the number is painted in (benchmarks time the sample's way to its paint).
+    QWidget* positionDisplay() const;
+    PositionTrendControls* trendControls() const { return controls_; }
+    PositionStatisticsPanel* statisticsPanel() const { return statisticsPanel_; }
+    const PositionStatistics& statistics() const { return statistics_; }
+    // What the page says about a stream that delivers no valid samples; empty while it does.
+    QString healthText() const;
+    bool recording() const { return recorder_.isOpen(); }
+    void resetStatistics();
+    void toggleRecording();
+    void exportTrend();
     // One tick of the sampling timer.
     void sampleTick();
     // How long the last sample took from its arrival to the display, for benchmarks.
@@ -67,6 +86,14 @@ private:
     void perform(const StreamSequence::Step& step);
     void send(const StreamSequence::Step& step);
     void showPosition();
+    void sampleFailed();
+    void measure(const PositionSample& sample);
+    void showHealth();
+    void stopRecording();
+    void showRecordingNote();
+    void showFileProblem(const CatalogueMessage& message);
+    double secondsSinceStart() const;
+    QString chooseCsvFile();
     void startFailed(const StreamSequence::Step& step);
     void beginStreaming(const StreamSequence::Step& step);
     void finishLeaving(int messageId);
@@ -80,6 +107,16 @@ private:
     QLabel* caption_;
     QPlainTextEdit* note_;
     PositionTrend* trend_;
+    PositionTrendControls* controls_;
+    PositionStatisticsPanel* statisticsPanel_;
+    QLabel* healthNote_;
+    QLabel* recordingNote_;
+    std::chrono::steady_clock::time_point start_;
+    PositionStatistics statistics_;
+    StreamHealth health_;
+    StreamHealth::State healthShown_ = StreamHealth::State::Delivering;
+    PositionCsvWriter recorder_;
+    QString recordingPath_;
     QTimer sampleTimer_;
     QTimer restoreBound_;
     QString lastPositionText_;

@@ -8,8 +8,7 @@
 
 namespace veltrano {
 
-PositionTrend::PositionTrend(QWidget* parent, int spanMs) : QWidget(parent), spanMs_(spanMs) {
-    clock_.start();
+PositionTrend::PositionTrend(QWidget* parent, int spanSeconds) : QWidget(parent), spanSeconds_(spanSeconds) {
     setMinimumHeight(80);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -17,15 +16,26 @@ PositionTrend::PositionTrend(QWidget* parent, int spanMs) : QWidget(parent), spa
     setPalette(colours);
 }
 
-void PositionTrend::addSample(double millimetres) {
-    qint64 now = clock_.elapsed();
-    samples_.push_back({now, millimetres});
-    while (!samples_.empty() && samples_.front().atMs < now - spanMs_) samples_.pop_front();
-    update();
+void PositionTrend::addSample(const PositionSample& sample) {
+    live_.add(sample);
+    if (!paused_) update();
 }
 
 void PositionTrend::clear() {
-    samples_.clear();
+    live_.clear();
+    frozen_.clear();
+    update();
+}
+
+void PositionTrend::setSpan(int seconds) {
+    spanSeconds_ = seconds;
+    update();
+}
+
+void PositionTrend::setPaused(bool paused) {
+    if (paused && !paused_) frozen_ = live_;
+    paused_ = paused;
+    if (!paused) frozen_.clear();
     update();
 }
 
@@ -36,22 +46,30 @@ void PositionTrend::paintEvent(QPaintEvent*) {
     paint.setPen(QColor(0, 90, 0));
     paint.drawRect(area);
     drawTimeAxis(paint, area);
-    if (samples_.size() < 2) return;
-    auto [low, high] = std::minmax_element(samples_.begin(), samples_.end(),
-                                           [](const Sample& a, const Sample& b) { return a.position < b.position; });
-    double bottom = low->position, top = high->position;
+    drawLine(paint, area);
+}
+
+// Ten minutes of samples are thinned to the columns they cover first: drawing costs the same
+// whatever the span.
+void PositionTrend::drawLine(QPainter& paint, const QRectF& area) {
+    auto points = shown().line(spanSeconds_, std::max(1, static_cast<int>(area.width())));
+    if (points.size() < 2) return;
+    auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                           [](const auto& a, const auto& b) { return a.millimetres < b.millimetres; });
+    double bottom = low->millimetres, top = high->millimetres;
     if (top - bottom < 1.0) {  // a resting magnet: a flat line in the middle, not amplified noise
         double middle = (top + bottom) / 2.0;
         bottom = middle - 0.5;
         top = middle + 0.5;
     }
-    qint64 newest = samples_.back().atMs;
+    double newest = shown().newest();
     QPolygonF line;
-    line.reserve(static_cast<int>(samples_.size()));
-    for (const Sample& sample : samples_)
-        line << QPointF(area.right() - (newest - sample.atMs) * area.width() / spanMs_,
-                        area.bottom() - (sample.position - bottom) * area.height() / (top - bottom));
-    paint.setPen(QPen(QColor(0, 255, 0), 2));
+    line.reserve(static_cast<int>(points.size()));
+    for (const auto& point : points)
+        line << QPointF(area.right() - (newest - point.seconds) * area.width() / spanSeconds_,
+                        area.bottom() - (point.millimetres - bottom) * area.height() / (top - bottom));
+    // A dense line is drawn thin: a wide pen costs several times as much over a thousand points.
+    paint.setPen(QPen(QColor(0, 255, 0), points.size() * 2 > static_cast<size_t>(area.width()) ? 1 : 2));
     paint.drawPolyline(line);
     paint.setPen(QColor(0, 200, 0));
     QString unit = LanguageManager::instance().string(141);
@@ -60,18 +78,26 @@ void PositionTrend::paintEvent(QPaintEvent*) {
     paint.drawText(labels, Qt::AlignLeft | Qt::AlignBottom, QString::asprintf("%01.01f ", bottom) + unit);
 }
 
+// Five or six ticks whatever the span: 2 s apart over 10 s, 10 s over a minute, 2 min over ten.
+int PositionTrend::tickSeconds() const {
+    if (spanSeconds_ <= 10) return 2;
+    if (spanSeconds_ <= 60) return 10;
+    return 120;
+}
+
 QStringList PositionTrend::timeAxisLabels() const {
-    std::string pattern = LanguageManager::instance().string(400).toStdString();
+    bool minutes = tickSeconds() >= 60;
+    std::string pattern = LanguageManager::instance().string(minutes ? 572 : 400).toStdString();
     QStringList labels;
-    for (int ms = -spanMs_; ms <= 0; ms += kTickMs)
-        labels << QString::fromStdString(TextFormat::format(pattern, {static_cast<long long>(ms / 1000)}));
+    for (int seconds = -spanSeconds_; seconds <= 0; seconds += tickSeconds())
+        labels << QString::fromStdString(TextFormat::format(pattern, {static_cast<long long>(minutes ? seconds / 60 : seconds)}));
     return labels;
 }
 
 void PositionTrend::drawTimeAxis(QPainter& paint, const QRectF& area) {
     QStringList labels = timeAxisLabels();
     for (int tick = 0; tick < labels.size(); ++tick) {
-        double x = area.left() + tick * kTickMs * area.width() / spanMs_;
+        double x = area.left() + tick * tickSeconds() * area.width() / spanSeconds_;
         paint.setPen(QColor(0, 60, 0));
         if (tick > 0 && tick + 1 < labels.size()) paint.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         paint.setPen(QColor(0, 200, 0));
