@@ -2,13 +2,13 @@
 // showing ten minutes: the processor time the program uses per minute of streaming, the time
 // from a sample's arrival at the port to the paint of the number and of the trend, and what
 // painting the trend costs with ten minutes of samples.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -69,8 +69,9 @@ void printLatencies(const char* what, std::vector<double> ms) {
     auto percentile = [&](double p) { return ms[static_cast<size_t>(p * (ms.size() - 1))]; };
     double mean = 0;
     for (double l : ms) mean += l / ms.size();
-    std::printf("%-24s %5zu paints: mean %.3f ms, median %.3f ms, 99th %.3f ms, max %.3f ms   (goal: 99th under 5 ms)\n", what,
-                ms.size(), mean, percentile(0.5), percentile(0.99), ms.back());
+    std::printf(
+        "%-24s %5zu paints: mean %.3f ms, median %.3f ms, 99th %.3f ms, max %.3f ms   (goal: 99th under 5 ms)\n", what,
+        ms.size(), mean, percentile(0.5), percentile(0.99), ms.back());
 }
 
 // Ten minutes of a moving magnet before the stream's first sample, at `hz`.
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
     QString shownText = page->displayedText();
     QObject::connect(page, &MagnetPositionPage::positionShown, [&] {
         Clock::time_point arrived = window.app().sensorComm().getPositionTime();
-        if (page->displayedText() != shownText) numberPaints.sampleArrived(arrived);  // an unchanged number is not repainted
+        // An unchanged number is not repainted.
+        if (page->displayedText() != shownText) numberPaints.sampleArrived(arrived);
         shownText = page->displayedText();
         trendPaints.sampleArrived(arrived);
     });
@@ -122,12 +124,18 @@ int main(int argc, char** argv) {
     double windowCpu = threadCpuSeconds() - windowCpuBefore;
     long samples = page->samplesShown() - samplesBefore;
 
-    std::printf("Magnet position page streaming for %d s, trend over 10 min (simulated sensor with wire time, in the same process)\n",
-                seconds);
-    std::printf("processor time, window thread (the page)  %7.3f s per minute of streaming = %.2f %% of one core   (goal: under 1 %%)\n",
-                windowCpu * 60.0 / seconds, 100.0 * windowCpu / seconds);
-    std::printf("processor time, whole process (with the link's worker and the simulated sensor)  %.3f s per minute = %.2f %%, %ld samples\n",
-                cpu * 60.0 / seconds, 100.0 * cpu / seconds, samples);
+    std::printf(
+        "Magnet position page streaming for %d s, trend over 10 min (simulated sensor with wire time, in the same "
+        "process)\n",
+        seconds);
+    std::printf(
+        "processor time, window thread (the page)  %7.3f s per minute of streaming = %.2f %% of one core   (goal: "
+        "under 1 %%)\n",
+        windowCpu * 60.0 / seconds, 100.0 * windowCpu / seconds);
+    std::printf(
+        "processor time, whole process (with the link's worker and the simulated sensor)  %.3f s per minute = %.2f %%, "
+        "%ld samples\n",
+        cpu * 60.0 / seconds, 100.0 * cpu / seconds, samples);
     printLatencies("sample to number paint", numberPaints.milliseconds());
     printLatencies("sample to trend paint", trendPaints.milliseconds());
 

@@ -13,7 +13,8 @@ namespace veltrano::cli {
 int CliMonitor::run(long rate, long samples) {
     if (!csvPath_.empty()) {
         if (csv_.open(csvPath_) != 0)
-            return requests_.fail(kExitFile, "the CSV file " + csvPath_ + " cannot be written; nothing was sent to the sensor");
+            return requests_.fail(kExitFile,
+                                  "the CSV file " + csvPath_ + " cannot be written; nothing was sent to the sensor");
     }
     int status = startStream();
     if (status == kExitOk && stream_.phase() == StreamSequence::Phase::Streaming) status = takeSamples(rate, samples);

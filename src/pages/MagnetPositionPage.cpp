@@ -27,7 +27,9 @@ constexpr int kSamplePeriodMs = 333;
 constexpr long kRestoreBoundMs = 60000;  // far beyond three connect attempts
 const QString kNoPosition = QStringLiteral("****");
 
-int samplePeriodMs() { return static_cast<int>(std::max<long long>(10, TimeScale::scaledMs(kSamplePeriodMs).count() / 1000)); }
+int samplePeriodMs() {
+    return static_cast<int>(std::max<long long>(10, TimeScale::scaledMs(kSamplePeriodMs).count() / 1000));
+}
 
 // A second without a valid sample, and never less than three sample periods (shortened ones in tests).
 double silenceLimitSeconds() {
@@ -79,7 +81,8 @@ MagnetPositionPage::MagnetPositionPage(Prompter& prompter, PutBackLedger& putBac
     healthNote_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
     healthNote_->hide();
     recordingNote_ = new QLabel(this);
-    recordingNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long path is cut, not the page widened
+    // A long path is cut, not the page widened.
+    recordingNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     recordingNote_->hide();
     note_ = new QPlainTextEdit(this);
     note_->setReadOnly(true);
@@ -165,7 +168,8 @@ void MagnetPositionPage::onCommComplete(int result) {
     case Phase::Starting:
     case Phase::Leaving: perform(stream_.advance(result, comm()->getReply(), comm()->getVersion())); break;
     case Phase::Streaming:
-        if (result == 1) showPosition();  // a failed sample keeps the last value shown
+        // A failed sample keeps the last value shown, and counts.
+        if (result == 1) showPosition();
         else sampleFailed();
         break;
     case Phase::Idle: break;
@@ -299,7 +303,8 @@ void MagnetPositionPage::resetStatistics() {
 
 // Changes the text only when the state changes: each sample must not cost a relayout.
 void MagnetPositionPage::showHealth() {
-    StreamHealth::State state = phase_ == Phase::Streaming ? health_.at(secondsSinceStart()) : StreamHealth::State::Delivering;
+    StreamHealth::State state =
+        phase_ == Phase::Streaming ? health_.at(secondsSinceStart()) : StreamHealth::State::Delivering;
     if (state == healthShown_) return;
     healthShown_ = state;
     if (state == StreamHealth::State::Delivering) {
@@ -347,7 +352,8 @@ void MagnetPositionPage::showRecordingNote() {
     recordingNote_->setVisible(recorder_.isOpen());
     if (!recorder_.isOpen()) return;
     std::string pattern = LanguageManager::instance().string(576).toStdString();
-    recordingNote_->setText(QString::fromStdString(TextFormat::format(pattern, {QDir::toNativeSeparators(recordingPath_).toStdString()})));
+    recordingNote_->setText(
+        QString::fromStdString(TextFormat::format(pattern, {QDir::toNativeSeparators(recordingPath_).toStdString()})));
 }
 
 // The samples the trend shows, paused or not, in the recording's columns.

@@ -31,7 +31,8 @@ PositionStatisticsPanel::PositionStatisticsPanel(QWidget* parent) : QGroupBox(pa
     grid->addWidget(reset_, kRows, 0, 1, 2, Qt::AlignRight);
     grid->setColumnStretch(0, 1);
     connect(reset_, &QPushButton::clicked, this, &PositionStatisticsPanel::resetClicked);
-    connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this, &PositionStatisticsPanel::retranslate);
+    connect(&LanguageManager::instance(), &LanguageManager::languageChanged, this,
+            &PositionStatisticsPanel::retranslate);
     retranslate();
 }
 

@@ -90,7 +90,8 @@ QStringList PositionTrend::timeAxisLabels() const {
     std::string pattern = LanguageManager::instance().string(minutes ? 572 : 400).toStdString();
     QStringList labels;
     for (int seconds = -spanSeconds_; seconds <= 0; seconds += tickSeconds())
-        labels << QString::fromStdString(TextFormat::format(pattern, {static_cast<long long>(minutes ? seconds / 60 : seconds)}));
+        labels << QString::fromStdString(
+            TextFormat::format(pattern, {static_cast<long long>(minutes ? seconds / 60 : seconds)}));
     return labels;
 }
 

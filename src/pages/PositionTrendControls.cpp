@@ -48,7 +48,8 @@ void PositionTrendControls::retranslate() {
         int seconds = span_->itemData(index).toInt();
         bool minutes = seconds >= 60;
         std::string pattern = language.string(minutes ? 572 : 400).toStdString();
-        span_->setItemText(index, QString::fromStdString(TextFormat::format(pattern, {static_cast<long long>(minutes ? seconds / 60 : seconds)})));
+        span_->setItemText(index, QString::fromStdString(TextFormat::format(
+                                      pattern, {static_cast<long long>(minutes ? seconds / 60 : seconds)})));
     }
     pause_->setText(language.string(paused_ ? 570 : 569));
     record_->setText(language.string(recording_ ? 574 : 573));

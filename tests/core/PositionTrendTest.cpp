@@ -14,8 +14,8 @@ PositionSample at(double seconds, double millimetres) { return {seconds, millime
 TEST(PositionTrendBuffer, KeepsTheLongestSpanAndGivesTheSamplesOfAShorterOne) {
     PositionTrendBuffer buffer(60.0);
     for (int i = 0; i <= 1000; ++i) buffer.add(at(i / 8.0, i));  // 8 Hz for 125 s
-    buffer.add({125.1, 7.0, 0, false});  // an invalid sample is no point of the line
-    EXPECT_EQ(buffer.size(), 481u);  // 65 s to 125 s
+    buffer.add({125.1, 7.0, 0, false});                          // an invalid sample is no point of the line
+    EXPECT_EQ(buffer.size(), 481u);                              // 65 s to 125 s
     EXPECT_EQ(buffer.newest(), 125.0);
     auto last = buffer.within(10.0);
     ASSERT_EQ(last.size(), 81u);
@@ -40,7 +40,8 @@ TEST(PositionTrendBuffer, ALongSpanIsThinnedToTheColumnsWithEveryPeakKept) {
     auto line = buffer.line(600.0, 500);
     EXPECT_LE(line.size(), 1000u);
     EXPECT_GE(line.size(), 900u);
-    auto [low, high] = std::minmax_element(line.begin(), line.end(), [](auto& a, auto& b) { return a.millimetres < b.millimetres; });
+    auto [low, high] =
+        std::minmax_element(line.begin(), line.end(), [](auto& a, auto& b) { return a.millimetres < b.millimetres; });
     EXPECT_DOUBLE_EQ(high->millimetres, 180.0);
     EXPECT_DOUBLE_EQ(high->seconds, 123.45);
     EXPECT_DOUBLE_EQ(low->millimetres, 20.0);
@@ -60,12 +61,9 @@ TEST(StreamHealth, ASilenceLongerThanTheLimitSaysWhetherTheStreamEverCame) {
         double lookAt;
         State state;
     } steps[] = {
-        {-1, 10.9, State::Delivering},   // still starting
-        {-1, 11.1, State::NeverStarted},
-        {11.5, 11.6, State::Delivering},
-        {12.0, 12.9, State::Delivering},
-        {-1, 13.2, State::Stopped},
-        {13.3, 13.3, State::Delivering},  // back
+        {-1, 10.9, State::Delivering},  // still starting
+        {-1, 11.1, State::NeverStarted}, {11.5, 11.6, State::Delivering}, {12.0, 12.9, State::Delivering},
+        {-1, 13.2, State::Stopped},      {13.3, 13.3, State::Delivering},  // back
     };
     for (const Step& s : steps) {
         if (s.validAt >= 0) health.validSample(s.validAt);

@@ -11,7 +11,8 @@ std::string PositionCsvWriter::header() { return "seconds,position_mm,raw,flags\
 // TextFormat writes numbers in the C form whatever the locale.
 std::string PositionCsvWriter::row(const PositionSample& sample) {
     if (!sample.valid) return TextFormat::printf("%.6f,,,invalid\n", sample.seconds);
-    return TextFormat::printf("%.6f,%.3f,%08X,\n", sample.seconds, sample.millimetres, static_cast<unsigned>(sample.raw));
+    return TextFormat::printf("%.6f,%.3f,%08X,\n", sample.seconds, sample.millimetres,
+                              static_cast<unsigned>(sample.raw));
 }
 
 std::string PositionCsvWriter::table(const std::vector<PositionSample>& samples) {
