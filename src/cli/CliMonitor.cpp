@@ -1,10 +1,13 @@
 #include "CliMonitor.h"
 
+#include "core/platform/SystemError.h"
+
 #include <algorithm>
 #include <chrono>
 
 #include "ExitCode.h"
 #include "core/platform/CNumberFormat.h"
+#include "core/platform/SystemError.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 
@@ -96,8 +99,14 @@ int CliMonitor::takeSamples(long rate, long samples) {
         }
         auto now = Clock::now();
         double seconds = std::chrono::duration<double>(now - start).count();
-        record(seconds, result == 1);
+        int csvError = record(seconds, result == 1);
         printSample(seconds, result == 1);
+        if (csvError) {
+            // A full disk or a vanished drive: a recording with holes in it would mislead.
+            status = requests_.fail(kExitFile, "the CSV file " + csvPath_ + " could not be written further (" +
+                                                   SystemError::text(csvError) + "): sampling stopped; the file holds the samples before");
+            break;
+        }
         if (result == 1) {
             ++taken;
             lastValid = now;
@@ -114,7 +123,8 @@ int CliMonitor::takeSamples(long rate, long samples) {
     return status;
 }
 
-void CliMonitor::record(double seconds, bool valid) {
+// 0, or the system's error when the sample did not reach the CSV file.
+int CliMonitor::record(double seconds, bool valid) {
     PositionSample sample{seconds, 0.0, 0, valid};
     if (valid) {
         sample.millimetres = comm_.getPosition();
@@ -123,7 +133,7 @@ void CliMonitor::record(double seconds, bool valid) {
     } else {
         statistics_.addInvalid(seconds);
     }
-    if (csv_.isOpen()) csv_.append(sample);
+    return csv_.isOpen() ? csv_.append(sample) : 0;
 }
 
 // Text shows valid samples only; a JSON line for every sample, so that gaps can be seen.

@@ -46,7 +46,7 @@ private:
     std::optional<int> perform(const StreamSequence::Step& step, CliRequests::Wait readWait);
     int startFailed(const StreamSequence::Step& step);
     int takeSamples(long rate, long samples);
-    void record(double seconds, bool valid);
+    int record(double seconds, bool valid);
     void printSummary() const;
     void printSample(double seconds, bool valid) const;
     int restoreSetUpMode();

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "CliOptions.h"
 #include "CliSession.h"
@@ -15,6 +19,7 @@
 #include "core/files/BackupFile.h"
 #include "core/platform/CNumberFormat.h"
 #include "core/sim/SensorFactoryValues.h"
+#include "core/sim/SimulatedSensor.h"
 #include "support/TestHost.h"
 
 namespace veltrano::cli {
@@ -253,6 +258,37 @@ TEST(CliSession, MonitorRecordsEverySampleAndSumsThemUpExactly) {
     EXPECT_NE(run.out.find("samples 12, "), std::string::npos) << run.out;
     std::remove(csv.c_str());
 }
+
+#ifndef _WIN32
+// A recording cut short by a full disk ends the run with its own status, the sensor put back:
+// the file size limit stands in for the full disk.
+TEST(CliSession, MonitorStopsWhenItsFileCannotBeWrittenFurtherAndPutsTheSensorBack) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string csv = settings.path() + ".csv";
+    std::string error;
+    auto options = CliOptionParser::parse({"--port", "sim:2", "monitor", "50", "40", "--csv", csv}, &error);
+    ASSERT_TRUE(options) << error;
+    std::ostringstream out, err;
+    CliSession session(*options, out, err);
+    const rlim_t kFileBytes = 100;  // the header and two or three rows
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = kFileBytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    int status = session.run();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(status, kExitFile) << err.str();
+    EXPECT_NE(err.str().find("could not be written further"), std::string::npos) << err.str();
+    EXPECT_LE(contentOf(csv).size(), kFileBytes);
+    EXPECT_EQ(session.simulatedSensor()->mode(), SimulatedSensor::Mode::SetUp);
+    EXPECT_EQ(session.simulatedSensor()->storedField('D'), "000819");
+    std::remove(csv.c_str());
+}
+#endif
 
 // The second sensor must hold what was written into the first: the factory values with the
 // changes, as its own stored fields show, not as the backup file reads.
