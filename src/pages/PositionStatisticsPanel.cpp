@@ -40,6 +40,7 @@ void PositionStatisticsPanel::retranslate() {
     const auto& language = LanguageManager::instance();
     for (int row = 0; row < kRows; ++row) names_[row]->setText(language.string(kNameIds[row]));
     reset_->setText(language.string(568));
+    reset_->setToolTip(language.string(559));
     QString since = since_.isValid() ? since_.time().toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("--:--:--");
     setTitle(QString::fromStdString(TextFormat::format(language.string(560).toStdString(), {since.toStdString()})));
 }

@@ -54,6 +54,10 @@ void PositionTrendControls::retranslate() {
     pause_->setText(language.string(paused_ ? 570 : 569));
     record_->setText(language.string(recording_ ? 574 : 573));
     export_->setText(language.string(575));
+    span_->setToolTip(language.string(555));
+    pause_->setToolTip(language.string(556));
+    record_->setToolTip(language.string(557));
+    export_->setToolTip(language.string(558));
 }
 
 int PositionTrendControls::spanSeconds() const { return span_->currentData().toInt(); }
