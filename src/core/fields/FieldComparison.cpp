@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "FieldCatalogue.h"
+#include "../text/HtmlText.h"
 
 namespace veltrano {
 
@@ -82,19 +83,7 @@ std::vector<FieldComparison::Row> FieldComparison::compare(int sensorType, const
 }
 
 namespace {
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string escaped(const std::string& text) { return HtmlText::escaped(text); }
 
 std::string cell(const std::string& decoded, const std::string& raw) {
     return "<td>" + escaped(decoded) + (raw.empty() ? "" : " <code>[" + escaped(raw) + "]</code>") + "</td>";

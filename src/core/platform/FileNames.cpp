@@ -25,6 +25,19 @@ std::string baseStem(const std::string& path) {
 
 }  // namespace
 
+std::string FileNames::suggested(const std::string& factoryText, const std::string& isoDate,
+                                 const std::string& extension) {
+    std::string name;
+    for (char c : factoryText) {
+        auto byte = static_cast<unsigned char>(c);
+        bool refused = byte < 0x20 || byte >= 0x7F || std::string("<>:\"/\\|?*. ").find(c) != std::string::npos;
+        name += refused ? '_' : c;
+    }
+    // A name of nothing but replacements tells nobody which sensor it was.
+    if (name.find_first_not_of('_') == std::string::npos) name = "sensor";
+    return name + "-" + isoDate + "." + extension;
+}
+
 bool FileNames::isDeviceName(const std::string& path) {
 #ifdef _WIN32
     return isWindowsDeviceName(path);
