@@ -7,6 +7,7 @@
 #include "ExitCode.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/text/StringCatalogue.h"
+#include "core/text/TextFormat.h"
 
 namespace veltrano::cli {
 
@@ -37,9 +38,7 @@ int CliCompare::report(const std::vector<FieldComparison::Row>& rows, const std:
     }
     std::string differing = FieldComparison::differingFields(rows);
     recordRows(rows, left, right);
-    out_ << rows.size() << " fields compared: ";
-    if (differing.empty()) out_ << "all equal\n";
-    else out_ << differing.size() << (differing.size() == 1 ? " differs (" : " differ (") << FieldCatalogue::listed(differing) << ")\n";
+    out_ << summary(rows) << "\n";
     return differing.empty() ? kExitOk : kExitDiffers;
 }
 
@@ -63,6 +62,14 @@ void CliCompare::recordRows(const std::vector<FieldComparison::Row>& rows, const
     result_["equal"] = differing.empty();
 }
 
+std::string CliCompare::summary(const std::vector<FieldComparison::Row>& rows) {
+    std::string differing = FieldComparison::differingFields(rows);
+    std::string said = std::to_string(rows.size()) + " fields compared: ";
+    if (differing.empty()) return said + "all equal";
+    return said + std::to_string(differing.size()) + (differing.size() == 1 ? " differs (" : " differ (") +
+           FieldCatalogue::listed(differing) + ")";
+}
+
 int CliCompare::compareFiles(const std::string& first, const std::string& second) {
     BackupFile::Values a, b;
     if (int status = load(first, &a)) return status;
@@ -81,7 +88,12 @@ int CliCompare::compareWithSensor(CliRequests& requests, const std::string& file
     if (!beyond.empty())
         out_ << file << " also holds " << FieldCatalogue::listed(beyond) << ", which a type " << type
              << " sensor does not have: not compared\n";
-    return report(FieldComparison::compare(type, held, fromFile, englishText), "sensor", file);
+    auto rows = FieldComparison::compare(type, held, fromFile, englishText);
+    SetupReport::LastCheck check{TextFormat::format(englishText(603), {file}), summary(rows), "sensor", file, {}};
+    for (const auto& row : rows)
+        if (row.differs) check.differing.push_back(row);
+    requests.recordCheck(check);
+    return report(rows, "sensor", file);
 }
 
 int CliCompare::apply(CliRequests& requests, const std::string& file, bool verify) {

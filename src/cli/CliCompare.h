@@ -25,6 +25,8 @@ private:
     int load(const std::string& path, BackupFile::Values* values, int sensorType = -1);
     void recordRows(const std::vector<FieldComparison::Row>& rows, const std::string& left, const std::string& right);
     int report(const std::vector<FieldComparison::Row>& rows, const std::string& left, const std::string& right);
+    // "14 fields compared: 1 differs (N)"
+    static std::string summary(const std::vector<FieldComparison::Row>& rows);
 
     std::ostream& out_;
     std::ostream& err_;

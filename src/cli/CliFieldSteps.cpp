@@ -36,6 +36,21 @@ int CliFieldSteps::readEverything(BackupFile::Values* values) {
     return kExitOk;
 }
 
+int CliFieldSteps::readInfo(InfoReadSequence* reads) {
+    using Kind = InfoReadSequence::Step::Kind;
+    SensorComm& comm = requests_.comm();
+    for (InfoReadSequence::Step step = reads->start(); step.kind != Kind::Finished;) {
+        if (step.kind == Kind::Failed)
+            return requests_.fail(kExitReadFailed, TextFormat::format(englishText(123), {static_cast<long long>(step.field)}));
+        if (!requests_.pause(step.pauseMs)) return requests_.interrupted("while reading the sensor");  // the sensor's pace
+        auto result = requests_.await(comm.requestRead(static_cast<uint8_t>(step.field)));
+        if (requests_.stopped()) return requests_.interrupted("while reading the sensor");
+        if (requests_.linkLost()) return requests_.fail(kExitLinkFailed, std::string("the port failed while reading field ") + step.field);
+        step = reads->advance(result.value_or(0), comm.getReply());
+    }
+    return kExitOk;
+}
+
 int CliFieldSteps::writeAndStore(const std::string& fields, const std::function<std::string(char)>& dataOf) {
     using Kind = FieldSequence::Step::Kind;
     SensorComm& comm = requests_.comm();

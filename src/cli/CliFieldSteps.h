@@ -6,6 +6,7 @@
 
 #include "CliRequests.h"
 #include "core/files/BackupFile.h"
+#include "core/sequences/InfoReadSequence.h"
 
 namespace veltrano::cli {
 
@@ -16,6 +17,9 @@ public:
     CliFieldSteps(CliRequests& requests, std::ostream& out) : requests_(requests), out_(out) {}
     // Every parameter of the connected sensor's type; the exit status.
     int readEverything(BackupFile::Values* values);
+    // Every field the information table shows for the sensor's type, its identity included,
+    // at the sensor's pace; the exit status.
+    int readInfo(InfoReadSequence* reads);
     // Writes `fields` in their order with the data `dataOf` gives each, then the type's store
     // command, waited for to its end; each write and the store said on `out`. The exit status.
     int writeAndStore(const std::string& fields, const std::function<std::string(char)>& dataOf);

@@ -18,7 +18,7 @@ const std::map<std::string, CliStep::Kind> kCommands = {
     {"write", CliStep::Kind::Write}, {"store", CliStep::Kind::Store},     {"raw", CliStep::Kind::Raw},
     {"info", CliStep::Kind::Info},   {"monitor", CliStep::Kind::Monitor}, {"backup", CliStep::Kind::Backup},
     {"restore", CliStep::Kind::Restore}, {"get", CliStep::Kind::Get},        {"set", CliStep::Kind::Set},
-    {"compare", CliStep::Kind::Compare}, {"apply", CliStep::Kind::Apply},
+    {"compare", CliStep::Kind::Compare}, {"apply", CliStep::Kind::Apply}, {"report", CliStep::Kind::Report},
 };
 
 bool isCommand(const std::string& word) { return kCommands.count(word) != 0; }
@@ -247,6 +247,18 @@ bool CliOptionParser::checkStep(const CliStep& step, const std::string& command,
             return false;
         }
         return true;
+    case CliStep::Kind::Report: {
+        auto endsWith = [](std::string name, const std::string& ending) {
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+        };
+        if (step.arguments.size() != 1 || !(endsWith(step.arguments[0], ".html") || endsWith(step.arguments[0], ".htm"))) {
+            *error = "report needs the HTML file to write, ending in .html, for example: report sensor.html "
+                     "(the window program also saves reports as PDF)";
+            return false;
+        }
+        return true;
+    }
     case CliStep::Kind::Set:
         if (step.arguments.empty()) {
             *error = "set needs at least one NAME=VALUE, for example: set bits=25 resolution=0.005";
@@ -358,6 +370,10 @@ Commands:
   compare FILE1 FILE2 compare two backup files, without a sensor
   apply FILE          check FILE as restore does, then write only the fields that differ,
                       store once and prove; nothing is written when nothing differs
+  report FILE.html    write a set-up report of the sensor to FILE.html: its identity, every
+                      field decoded with its unit and raw text, the SSI word its settings make
+                      (clocks, code, direction, resolution per count), date, program version,
+                      port, and the last compare or proof of this run
   get                 print the output settings by name, one NAME=VALUE a line
   set NAME=VALUE...   change output settings by name, checked as the window checks them;
                       only the fields that change are written, then stored and proven.

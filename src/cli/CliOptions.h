@@ -10,7 +10,7 @@ namespace veltrano::cli {
 // One step of a run: the steps run in order on one connection, so that writes and the
 // store command that keeps them share the sensor's power-up.
 struct CliStep {
-    enum class Kind { Ports, Connect, Read, Write, Store, Raw, Info, Monitor, Backup, Restore, Get, Set, Compare, Apply };
+    enum class Kind { Ports, Connect, Read, Write, Store, Raw, Info, Monitor, Backup, Restore, Get, Set, Compare, Apply, Report };
     Kind kind;
     std::vector<std::string> arguments;
 };

@@ -2,12 +2,32 @@
 
 #include "ExitCode.h"
 #include "core/sequences/ProofSequence.h"
+#include "core/text/StringCatalogue.h"
 
 namespace veltrano::cli {
 
 namespace {
 const char* kStopped = "during the proof; the values were stored, but it is not proven that the sensor holds them";
+
+std::string englishText(int id) { return StringCatalogue::english().text(id).value_or(""); }
+
+// The proof as a report tells it: what ended it, and each field with what was written and what is held.
+SetupReport::LastCheck checkOf(const std::string& outcome, const std::vector<ProofSequence::Difference>& differences) {
+    SetupReport::LastCheck check{englishText(604), outcome, "written", "held", {}};
+    for (const auto& difference : differences) {
+        FieldComparison::Row row;
+        row.field = difference.field;
+        row.name = FieldComparison::name(difference.field, englishText);
+        row.left = FieldComparison::decoded(difference.field, difference.expected, englishText);
+        row.right = FieldComparison::decoded(difference.field, difference.held, englishText);
+        row.leftRaw = difference.expected;
+        row.rightRaw = difference.held;
+        row.differs = true;
+        check.differing.push_back(row);
+    }
+    return check;
 }
+}  // namespace
 
 int CliProof::run(int sensorType, const BackupFile::Values& expected) {
     using Kind = ProofSequence::Step::Kind;
@@ -17,6 +37,9 @@ int CliProof::run(int sensorType, const BackupFile::Values& expected) {
     record["proven"] = false;
     for (ProofSequence::Step step = proof.start();;) {
         if (step.kind == Kind::Failed) {
+            requests_.recordCheck(checkOf("not proven: the proof stopped at " +
+                                              (step.field ? std::string("field ") + step.field : std::string("the wake-up")),
+                                          {}));
             if (requests_.linkLost())
                 return requests_.fail(kExitLinkFailed, "the port failed during the proof: the values were stored, but it is "
                                                        "not proven that the sensor holds them; check the cable, then compare it");
@@ -42,15 +65,20 @@ int CliProof::run(int sensorType, const BackupFile::Values& expected) {
         entry["written"] = difference.expected;
         entry["held"] = difference.held;
     }
-    if (!proof.differences().empty())
-        return requests_.fail(kExitNotHeld, "the sensor does not hold what was written (field: written / held): " + ProofSequence::describe(proof.differences()));
+    if (!proof.differences().empty()) {
+        std::string told = "the sensor does not hold what was written (field: written / held): " + ProofSequence::describe(proof.differences());
+        requests_.recordCheck(checkOf(told, proof.differences()));
+        return requests_.fail(kExitNotHeld, told);
+    }
+    std::string fields = std::to_string(proof.held().size());
+    std::string told = comm.connectCycledPower()
+                           ? "proven: switched off and on, the sensor holds all " + fields + " fields as they should be"
+                           : "proven after a new wake-up: the sensor holds all " + fields +
+                                 " fields as they should be; the power was not cycled (the port has no RTS line), so "
+                                 "these may be its working values";
     record["proven"] = true;
-    if (comm.connectCycledPower())
-        out_ << "proven: switched off and on, the sensor holds all " << proof.held().size() << " fields as they should be\n";
-    else
-        out_ << "proven after a new wake-up: the sensor holds all " << proof.held().size()
-             << " fields as they should be; the power was not cycled (the port has no RTS line), so these may be its "
-                "working values\n";
+    requests_.recordCheck(checkOf(told, {}));
+    out_ << told << "\n";
     return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 #include "CliHost.h"
 #include "core/comm/SensorComm.h"
 #include "core/text/JsonValue.h"
+#include "core/report/SetupReport.h"
 
 namespace veltrano::cli {
 
@@ -49,6 +50,10 @@ public:
     void setAtRisk(const std::string& what);
     std::string atRisk() const;
 
+    // The run's last compare with a file or proof of what was written, for a report after it.
+    void recordCheck(SetupReport::LastCheck check) { lastCheck_ = std::move(check); }
+    const std::optional<SetupReport::LastCheck>& lastCheck() const { return lastCheck_; }
+
 private:
     SensorComm& comm_;
     CliCompletionWaiter& waiter_;
@@ -57,6 +62,7 @@ private:
     mutable std::mutex atRiskLock_;
     std::string atRisk_;
     JsonValue result_ = JsonValue::object();
+    std::optional<SetupReport::LastCheck> lastCheck_;
 };
 
 }  // namespace veltrano::cli

@@ -2,6 +2,8 @@
 
 #include "CliCompare.h"
 #include "CliDocument.h"
+#include "CliFieldSteps.h"
+#include "CliReport.h"
 #include "CliMonitor.h"
 #include "CliOutputSettings.h"
 #include "CliProof.h"
@@ -256,6 +258,7 @@ int CliSession::runStep(const CliStep& step) {
     case CliStep::Kind::Set: return CliOutputSettings(*requests_, text(), err_).set(step.arguments, options_.verify);
     case CliStep::Kind::Compare: return CliCompare(text(), err_, requests_->result()).compareWithSensor(*requests_, files[0]);
     case CliStep::Kind::Apply: return CliCompare(text(), err_, requests_->result()).apply(*requests_, files[0], options_.verify);
+    case CliStep::Kind::Report: return CliReport(*requests_, text()).write(files[0], portName_);
     default: break;
     }
     return kExitUsage;
@@ -264,10 +267,12 @@ int CliSession::runStep(const CliStep& step) {
 // The files a step names, with their placeholders filled in as the step starts.
 int CliSession::stepFiles(const CliStep& step, std::vector<std::string>* files) {
     using Kind = CliStep::Kind;
-    if (step.kind != Kind::Backup && step.kind != Kind::Restore && step.kind != Kind::Compare && step.kind != Kind::Apply)
+    if (step.kind != Kind::Backup && step.kind != Kind::Restore && step.kind != Kind::Compare && step.kind != Kind::Apply &&
+        step.kind != Kind::Report)
         return kExitOk;
+    bool writes = step.kind == Kind::Backup || step.kind == Kind::Report;
     for (const auto& pattern : step.arguments)
-        if (int status = fileName(pattern, step.kind == Kind::Backup, &files->emplace_back())) return status;
+        if (int status = fileName(pattern, writes, &files->emplace_back())) return status;
     return kExitOk;
 }
 
@@ -355,15 +360,7 @@ int CliSession::rawExchange(const std::string& bytes) {
 int CliSession::info() {
     auto text = [](int id) { return StringCatalogue::english().text(id).value_or(""); };
     InfoReadSequence reads(comm_->getSensorType());
-    for (InfoReadSequence::Step step = reads.start(); step.kind != InfoReadSequence::Step::Kind::Finished;) {
-        if (step.kind == InfoReadSequence::Step::Kind::Failed)
-            return fail(kExitReadFailed, TextFormat::format(text(123), {static_cast<long long>(step.field)}));
-        if (!requests_->pause(step.pauseMs)) return requests_->interrupted("while reading the sensor");  // the sensor's pace
-        auto result = requests_->await(comm_->requestRead(static_cast<uint8_t>(step.field)));
-        if (requests_->stopped()) return requests_->interrupted("while reading the sensor");
-        if (host_.linkLost()) return fail(kExitLinkFailed, std::string("the port failed while reading field ") + step.field);
-        step = reads.advance(result.value_or(0), comm_->getReply());
-    }
+    if (int status = CliFieldSteps(*requests_, this->text()).readInfo(&reads)) return status;
     std::map<int, std::string> values = reads.values(text, text(152));
     const auto& rows = SensorInfoTable::rows();
     JsonValue& listed = requests_->result()["rows"] = JsonValue::array();
