@@ -13,6 +13,7 @@
 #include "LinkOwnership.h"
 #include "MainWindowMessages.h"
 #include "PasswordDialog.h"
+#include "SsiWordView.h"
 #include "UnlockPassword.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
@@ -51,6 +52,7 @@ void OutputSetupPage::buildControls() {
         auto* combo = new QComboBox(this);
         setControlId(combo, id);
         connect(combo, &QComboBox::activated, this, &OutputSetupPage::enableApply);  // the user's choices only
+        connect(combo, &QComboBox::activated, this, &OutputSetupPage::showWord);
         return combo;
     };
     dataFormat_ = new QGroupBox(QStringLiteral("Data Format"), this);
@@ -109,16 +111,24 @@ void OutputSetupPage::buildControls() {
     measurement_ = group("Measurement Mode", measurementGroup_,
                          {{1025, "Normal Position Output"}, {1026, "Differential Position"}, {1027, "Velocity"}});
     for (int id : {1017, 1018, 1021, 1022, 1023})
-        connect(radios_[id], &QRadioButton::clicked, this, &OutputSetupPage::enableApply);
+        connect(radios_[id], &QRadioButton::clicked, this, [this] {
+            enableApply();
+            showWord();
+        });
     for (int id : {1025, 1026, 1027})
         connect(radios_[id], &QRadioButton::clicked, this, [this] {
             coupleMagnets();
             enableApply();
+            showWord();
         });
     auto* advancedRow = new QHBoxLayout(advanced_);
     advancedRow->addWidget(magnets_);
     advancedRow->addWidget(extension_);
     advancedRow->addWidget(measurement_);
+
+    word_ = new QGroupBox(QStringLiteral("SSI Word"), this);
+    wordView_ = new SsiWordView(word_);
+    (new QVBoxLayout(word_))->addWidget(wordView_);
 
     apply_ = new QPushButton(QStringLiteral("Apply Changes"), this);
     setControlId(apply_, 1028);
@@ -130,6 +140,7 @@ void OutputSetupPage::buildControls() {
     page->setContentsMargins(10, 10, 10, 10);
     page->addWidget(dataFormat_);
     page->addWidget(advanced_);
+    page->addWidget(word_);
     auto* applyRow = new QHBoxLayout;
     applyRow->addStretch();
     applyRow->addWidget(apply_);
@@ -156,6 +167,7 @@ void OutputSetupPage::fillChoices() {
         resolutions.emplace_back(QString::asprintf("%01.03f %s", micrometres * 0.001, text(175).toUtf8().constData()),
                                  micrometres);
     refill(resolution_, resolutions);
+    wordView_->retranslate();
 }
 
 void OutputSetupPage::setupTranslationMap() {
@@ -170,6 +182,7 @@ void OutputSetupPage::setupTranslationMap() {
     const std::pair<int, int> radioTexts[] = {{1017, 155}, {1018, 156}, {1021, 162}, {1022, 163},
                                               {1023, 164}, {1025, 157}, {1026, 158}, {1027, 159}};
     for (const auto& [id, stringId] : radioTexts) addToTranslationMap(radios_[id], stringId);
+    addToTranslationMap(word_, 580);
     addToTranslationMap(apply_, 180);
     const std::pair<QWidget*, int> toolTips[] = {{dataBits_, 489}, {outputCode_, 490}, {direction_, 491},
                                                  {measurementMode_, 492}, {resolution_, 493}, {errorSkip_, 494},
@@ -197,6 +210,7 @@ void OutputSetupPage::clearSelections() {
         for (QAbstractButton* button : buttons->buttons()) button->setChecked(false);
         buttons->setExclusive(true);
     }
+    showWord();
 }
 
 // ------------------------------------------------------------------ reading
@@ -242,6 +256,16 @@ void OutputSetupPage::showRead(char field) {
         break;
     default: break;
     }
+    showWord();
+}
+
+// Drawn only from settings all known: a word half guessed would set a controller wrong.
+void OutputSetupPage::showWord() {
+    bool known = comm() != nullptr;
+    for (QComboBox* combo : {dataBits_, outputCode_, direction_, measurementMode_, resolution_})
+        known = known && combo->currentIndex() >= 0;
+    if (known && comm()->getSensorType() == 2) known = checkedValue(1021, 3) >= 0 && checkedValue(1025, 3) >= 0;
+    wordView_->showWord(known ? std::optional(SsiWordLayout::of(comm()->getSensorType(), chosen())) : std::nullopt);
 }
 
 // What was written is now what the sensor holds.

@@ -15,6 +15,7 @@ class QRadioButton;
 namespace veltrano {
 
 class Prompter;
+class SsiWordView;
 
 // How the sensor forms its SSI word and measures: word length, code, direction, mode,
 // resolution, error skip count and, for type 2, the measurement set-up. Read when shown,
@@ -43,6 +44,8 @@ public:
     QPushButton* unlockButton() const { return unlock_; }
     QRadioButton* radio(int controlId) const;
     QGroupBox* advancedGroup() const { return advanced_; }
+    // The SSI word the settings on show make; it follows every change of the controls.
+    SsiWordView* wordView() const { return wordView_; }
 
     void apply();
     void unlock();
@@ -71,6 +74,7 @@ private:
     bool refuse(int stringId, QWidget* focus);
     QWidget* controlOf(int messageId) const;
     int checkedValue(int firstId, int count) const;
+    void showWord();
 
     int mode_ = Reading;
     QComboBox* dataBits_;
@@ -86,6 +90,8 @@ private:
     QGroupBox* magnets_;
     QGroupBox* extension_;
     QGroupBox* measurement_;
+    QGroupBox* word_;
+    SsiWordView* wordView_;
     std::map<int, QRadioButton*> radios_;
     std::map<int, QLabel*> labels_;
     QButtonGroup* magnetGroup_;

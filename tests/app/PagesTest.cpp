@@ -19,6 +19,7 @@
 #include "core/comm/SensorComm.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "pages/OutputSetupPage.h"
+#include "pages/SsiWordView.h"
 #include "pages/PasswordDialog.h"
 #include "pages/SensorInfoPage.h"
 #include "tools/CalcOffsetDialog.h"
@@ -379,6 +380,50 @@ TEST_F(PageWindow, ApplyReadsTheWrittenFieldsBackAndNamesThoseTheSensorHoldsOthe
             EXPECT_TRUE(told.first().contains(c.saying)) << told.first().toStdString();
         }
     }
+}
+
+}  // namespace veltrano
+
+namespace veltrano {
+
+// The SSI word on the output page follows the controls as the user changes them, before any
+// Apply; a type 0 or 1 sensor's word has no extension. Nothing is drawn from settings not read.
+TEST_F(PageWindow, TheOutputPageDrawsTheWordItsControlsMake) {
+    start(1);  // type 2: 25 bits, binary, no extension
+    showOutputPage();
+    SsiWordView* view = outputPage()->wordView();
+    ASSERT_TRUE(view->word());
+    EXPECT_EQ(view->word()->clocks(), 25);
+    auto choose = [](QComboBox* combo, int value) {
+        int index = combo->findData(value);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    outputPage()->radio(1023)->click();  // temperature
+    EXPECT_EQ(view->word()->clocks(), 25 + SsiWordLayout::kTemperatureBits);
+    choose(outputPage()->dataBitsChoice(), 24);
+    outputPage()->radio(1022)->click();  // parity
+    outputPage()->radio(1026)->click();  // differential
+    EXPECT_EQ(view->word()->clocks(), 25);
+    EXPECT_EQ(view->word()->segments().front().kind, SsiWordLayout::Kind::Distance);
+    choose(outputPage()->outputCodeChoice(), 1);
+    choose(outputPage()->resolutionChoice(), 20);
+    EXPECT_TRUE(view->summary().contains("Format: Gray")) << view->summary().toStdString();
+    EXPECT_TRUE(view->summary().contains("Resolution per Count: 0.02 mm")) << view->summary().toStdString();
+    EXPECT_TRUE(view->summary().contains("Clock 25: Parity (even)")) << view->summary().toStdString();
+    EXPECT_TRUE(transmitted().empty());
+
+    start(2);  // type 1: its word is the position alone
+    showOutputPage();
+    ASSERT_TRUE(outputPage()->wordView()->word());
+    EXPECT_EQ(outputPage()->wordView()->word()->clocks(), 24);
+    EXPECT_EQ(outputPage()->wordView()->word()->segments().size(), 1u);
+
+    // A resolution the page does not offer leaves its choice empty: no word is guessed.
+    start(3);
+    sensor->setWorkingField('A', "00000040");
+    ASSERT_TRUE(runSequence([&] { frame->selectPage(kOutputPage); }));
+    EXPECT_FALSE(outputPage()->wordView()->word());
 }
 
 }  // namespace veltrano
