@@ -41,12 +41,11 @@ TEST(SetupReport, HoldsEveryFieldOfTheTypeDecodedWithItsRawTextAndTheWord) {
         int type;
         size_t rows;  // the information table's rows of the type's fields
         const char* resolution;
-        const char* wordEnd;  // the tag of the word's last clock
         int clocks;
     } cases[] = {
-        {0, 13, "0.010", "P0", 25},
-        {1, 14, "0.005", "P0", 24},
-        {2, 17, "0.002", "P0", 25},
+        {0, 13, "0.010", 25},
+        {1, 14, "0.005", 24},
+        {2, 17, "0.002", 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
@@ -66,10 +65,12 @@ TEST(SetupReport, HoldsEveryFieldOfTheTypeDecodedWithItsRawTextAndTheWord) {
         std::string page = SetupReportHtml::render(report, english);
         EXPECT_NE(page.find(replies.at('F')), std::string::npos);
         EXPECT_NE(page.find("<td>" + std::string(c.resolution) + "</td><td>mm</td>"), std::string::npos);
-        EXPECT_NE(page.find(">" + std::string(c.wordEnd) + "<"), std::string::npos);
+        // The position spans every clock of these words.
+        EXPECT_NE(page.find("colspan=\"" + std::to_string(c.clocks) + "\" bgcolor=\"#cfe3f7\"><small>Position<"),
+                  std::string::npos);
         EXPECT_NE(page.find("<td>Clocks per Word</td><td>" + std::to_string(c.clocks) + "</td>"), std::string::npos);
         // The configuration word fills four rows; its raw text stands once.
-        EXPECT_EQ(count(page, "<code>" + replies.at('D') + "</code>"), 1u);
+        EXPECT_EQ(count(page, "<td>" + replies.at('D') + "</td>"), 1u);
     }
 }
 

@@ -7,6 +7,7 @@
 namespace veltrano {
 
 namespace {
+using Kind = SsiWordLayout::Kind;
 
 std::string esc(const std::string& text) { return HtmlText::escaped(text); }
 
@@ -29,15 +30,16 @@ std::string identity(const SetupReport& report, const SetupReport::Text& text) {
 
 std::string parameters(const SetupReport& report, const SetupReport::Text& text) {
     std::string page = "<h2>" + esc(text(595)) + "</h2>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n";
-    page += cells({text(540), text(111), text(112), text(113), text(596)}, "th");
+    // A header row that a page break repeats.
+    page += "<thead>" + cells({text(540), text(111), text(112), text(113), text(596)}, "th") + "</thead>\n";
     std::string shown;
     for (const auto& row : report.rows) {
         // A field decoded into several rows shows its letter and raw text on the first.
         bool first = shown.find(row.field) == std::string::npos;
         shown += row.field;
         page += "<tr><td>" + (first ? std::string(1, row.field) : std::string()) + "</td><td>" + esc(row.name) +
-                "</td><td>" + esc(row.value) + "</td><td>" + esc(row.unit) + "</td><td><code>" +
-                (first ? esc(row.raw) : std::string()) + "</code></td></tr>\n";
+                "</td><td>" + esc(row.value) + "</td><td>" + esc(row.unit) + "</td><td>" +
+                (first ? esc(row.raw) : std::string()) + "</td></tr>\n";
     }
     return page + "</table>\n";
 }
@@ -48,13 +50,22 @@ std::string ssiWord(const SetupReport& report, const SetupReport::Text& text) {
     SsiWordLayout layout = SsiWordLayout::of(report.sensorType, *report.output);
     page += "<p>" + esc(text(SsiWordText::kNote)) + "</p>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n";
     for (const auto& [label, value] : SsiWordText::facts(layout, text)) page += cells({label, value});
-    page += "</table>\n<p></p>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>";
+    // The bits: clock numbers, each bit's weight within its part, and each part named across its clocks.
+    page += "</table>\n<p></p>\n<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"1\">\n<tr>";
     for (int clock = 1; clock <= layout.clocks(); ++clock)
         page += "<td align=\"center\"><small>" + std::to_string(clock) + "</small></td>";
     page += "</tr>\n<tr>";
-    for (int clock = 1; clock <= layout.clocks(); ++clock)
-        page += std::string("<td align=\"center\" bgcolor=\"") + SsiWordText::colourOf(layout.segmentAt(clock)->kind) +
-                "\"><small>" + esc(SsiWordText::bitTag(layout, clock)) + "</small></td>";
+    for (int clock = 1; clock <= layout.clocks(); ++clock) {
+        Kind kind = layout.segmentAt(clock)->kind;
+        std::string bit = kind == Kind::Parity ? SsiWordText::bitTag(layout, clock) : std::to_string(layout.bitAt(clock));
+        page += std::string("<td align=\"center\" bgcolor=\"") + SsiWordText::colourOf(kind) + "\"><small>" + esc(bit) +
+                "</small></td>";
+    }
+    page += "</tr>\n<tr>";
+    for (const auto& segment : layout.segments())
+        page += "<td align=\"center\" colspan=\"" + std::to_string(segment.clocks) + "\" bgcolor=\"" +
+                SsiWordText::colourOf(segment.kind) + "\"><small>" + esc(SsiWordText::segmentName(segment.kind, text)) +
+                "</small></td>";
     return page + "</tr>\n</table>\n";
 }
 
@@ -78,7 +89,7 @@ std::string SetupReportHtml::render(const SetupReport& report, const SetupReport
     std::string title = text(kTitle) + (report.factoryText.empty() ? "" : " " + report.factoryText);
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + esc(title) +
            "</title>\n<style>body{font-family:sans-serif}td,th{text-align:left}</style></head><body>\n<h1>" +
-           esc(title) + "</h1>\n" + identity(report, text) + parameters(report, text) + ssiWord(report, text) +
+           esc(title) + "</h1>\n" + identity(report, text) + ssiWord(report, text) + parameters(report, text) +
            lastCheck(report, text) + "</body></html>\n";
 }
 
