@@ -11,9 +11,10 @@ packages=(g++ cmake ninja-build libgtest-dev qt6-base-dev qt6-serialport-dev qt6
 # The desktop's own checkers of the menu entry and the software-centre entry, and Debian's of the
 # package (lintian); for the Windows build and its tests, mingw-w64 (posix thread model),
 # GoogleTest's source, wine and NSIS; a display without a screen and a mouse for the test that
-# opens the window program's page, and xprop (x11-utils) to read its window's class.
+# opens the window program's page, and xprop (x11-utils) to read its window's class; poppler-utils
+# to render the PDF reports the window program saves and read their text back.
 [ "${1:-}" != --tests ] || packages+=(desktop-file-utils appstream lintian g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
-                                      xvfb xauth xdotool x11-utils)
+                                      xvfb xauth xdotool x11-utils poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

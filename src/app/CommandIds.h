@@ -23,6 +23,7 @@ enum CommandId {
     ID_EXIT = 1055,
     ID_OPEN_LOG_FOLDER = 1056,
     ID_COMPARE_FILE = 1057,
+    ID_SAVE_REPORT = 1058,
 };
 
 // Control ids of the main window.

@@ -28,7 +28,7 @@ Prompter::Answer ConsolePrompter::yesNo(QWidget* parent, const QString& text) {
 
 std::optional<int> ConsolePrompter::choosePort(QWidget*, int) { return std::nullopt; }
 
-std::optional<QString> ConsolePrompter::chooseFile(QWidget*, FileAction, const QString&, const QString&) {
+std::optional<QString> ConsolePrompter::chooseFile(QWidget*, FileAction, const QString&, const QString&, const QString&) {
     return std::nullopt;
 }
 

@@ -15,7 +15,7 @@ public:
     Answer yesNo(QWidget* parent, const QString& text) override;
     std::optional<int> choosePort(QWidget* parent, int preselected) override;
     std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
-                                      const QString& defaultSuffix) override;
+                                      const QString& defaultSuffix, const QString& proposedName = QString()) override;
 };
 
 }  // namespace veltrano

@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include <ctime>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -34,6 +35,9 @@
 #include "pages/MainWindowMessages.h"
 #include "files/CommProgressDialog.h"
 #include "files/CompareDialog.h"
+#include "files/ReportDialog.h"
+#include "core/platform/FileNames.h"
+#include "core/report/SetupReport.h"
 #include "pages/CommLogPage.h"
 #include "pages/FactoryParamsPage.h"
 #include "pages/ManualCommDialog.h"
@@ -648,6 +652,7 @@ void MainFrame::onCommand(int commandId) {
     case ID_BACKUP_PARAMS: chooseTransferFile(CommProgressDialog::Backup); break;
     case ID_RESTORE_PARAMS: chooseTransferFile(CommProgressDialog::Restore); break;
     case ID_COMPARE_FILE: chooseCompareFile(); break;
+    case ID_SAVE_REPORT: queueTask(true, [this] { saveReport(); }); break;
     case ID_MANUAL_COMM: queueTask(true, [this] { manualCommunications(); }); break;
     case ID_VEXAL_INTERFACE: VexalDialog::showInstance(1, this, vexalOpener_, vexalHost_); break;
     default: break;
@@ -656,8 +661,15 @@ void MainFrame::onCommand(int commandId) {
 
 void MainFrame::chooseTransferFile(int mode) {
     bool backup = mode == CommProgressDialog::Backup;
+    // A backup is offered under the factory text of the sensor the information page read, and the date.
+    QString proposed;
+    if (backup) {
+        auto* info = dynamic_cast<SensorInfoPage*>(pages_.empty() ? nullptr : pages_[0]);
+        std::string factoryText = info ? info->factoryText() : std::string();
+        proposed = QString::fromStdString(FileNames::suggested(factoryText, SetupReport::localDate(std::time(nullptr)), "dat"));
+    }
     auto path = prompter_.chooseFile(this, backup ? Prompter::FileAction::Save : Prompter::FileAction::Open, text(212),
-                                     QStringLiteral("dat"));
+                                     QStringLiteral("dat"), proposed);
     if (!path) return;
     // A backup replaces the file only when complete; a restore needs a file it can read.
     int error = backup ? BackupFile::checkWritable(path->toStdString()) : BackupFile::checkReadable(path->toStdString());
@@ -722,6 +734,7 @@ void MainFrame::compareWithFile(const QString& path) {
         link_.setHolder(&compare);
         compare.exec();
         wroteFields = !compare.fieldsWritten().empty();
+        if (compare.lastCheck()) lastCheck_ = compare.lastCheck();
     }
     link_.setHolder(this);
     taskBusy_ = true;
@@ -735,6 +748,39 @@ void MainFrame::compareWithFile(const QString& path) {
         giveBackPage();
         finishTask();
     });
+}
+
+// The report reads the sensor itself, then asks where to save it: its name can then be the
+// factory text just read.
+void MainFrame::saveReport() {
+    taskBusy_ = false;  // the dialog shows the busy state of its own reads
+    updateBusy();
+    QString saved;
+    {
+        ReportDialog report(this, &link_, portDescription(), lastCheck_, prompter_);
+        link_.setHolder(&report);
+        report.exec();
+        saved = report.savedPath();
+    }
+    link_.setHolder(this);
+    taskBusy_ = true;
+    updateBusy();
+    link_.whenIdle(this, [this, saved] {
+        giveBackPage();
+        if (!saved.isEmpty()) {
+            savedNote_ = StatusText(CatalogueMessage(602, {QDir::toNativeSeparators(saved).toStdString()}));
+            onSetStatus(StatusText());
+        }
+        finishTask();
+    });
+}
+
+// "COM2 (/dev/ttyS1)": the number the program knows the port by, and the device where known.
+QString MainFrame::portDescription() const {
+    int port = sensorComm_->getPortNumber();
+    QString device = vexalOpener_ ? QString::fromStdString(vexalOpener_->deviceName(port)) : QString();
+    QString number = formatted(text(114), {(long long)port});
+    return device.isEmpty() ? number : number + QStringLiteral(" (") + device + ')';
 }
 
 void MainFrame::manualCommunications() {

@@ -14,6 +14,7 @@
 #include "pages/LinkParty.h"
 #include "pages/MainWindowSink.h"
 #include "pages/PutBackLedger.h"
+#include "core/report/SetupReport.h"
 
 class QListWidget;
 class QPushButton;
@@ -153,6 +154,8 @@ private:
     void transferParameters(const QString& path, int mode);
     void chooseCompareFile();
     void compareWithFile(const QString& path);
+    void saveReport();
+    QString portDescription() const;
     void manualCommunications();
     void showHelp();
     void showAbout();
@@ -212,6 +215,7 @@ private:
     // Where the last backup was saved, said beside the page's status until the next task starts,
     // so that the page's read afterwards does not hide it.
     std::optional<StatusText> savedNote_;
+    std::optional<SetupReport::LastCheck> lastCheck_;  // the last compare or proof, for a report
     PortOpener* vexalOpener_ = nullptr;
     CommHost* vexalHost_ = nullptr;
 };

@@ -19,7 +19,7 @@ constexpr std::pair<int, int> kToolTips[] = {
     {ID_SELECT_PORT, 473},   {ID_ESTABLISH_COMM, 474}, {ID_REFRESH, 475},      {ID_VEXAL_INTERFACE, 476},
     {ID_BACKUP_PARAMS, 477}, {ID_RESTORE_PARAMS, 478}, {ID_SENSOR_CMD_E, 479}, {ID_SENSOR_CMD_Q, 480},
     {ID_MANUAL_COMM, 481},   {ID_HELP_CONTENTS, 482},  {ID_ABOUT, 483},        {ID_EXIT, 484},
-    {ID_OPEN_LOG_FOLDER, 449}, {ID_COMPARE_FILE, 545},
+    {ID_OPEN_LOG_FOLDER, 449}, {ID_COMPARE_FILE, 545}, {ID_SAVE_REPORT, 599},
 };
 
 // The keys every desktop program has; the language entries and the rest go by mnemonics.
@@ -39,7 +39,7 @@ MainMenu::MainMenu(QMenuBar* bar, bool enableVexal, Command command, SensorTypeS
     addPopup(194, view);
     addPopup(209, {{204, ID_LANGUAGE_1}, {205, ID_LANGUAGE_2}, {206, ID_LANGUAGE_4}, {207, ID_LANGUAGE_8},
                    {208, ID_LANGUAGE_16}});
-    addPopup(200, {{195, ID_BACKUP_PARAMS}, {196, ID_RESTORE_PARAMS}, {544, ID_COMPARE_FILE}, {0, 0}, {197, ID_SENSOR_CMD_E},
+    addPopup(200, {{195, ID_BACKUP_PARAMS}, {196, ID_RESTORE_PARAMS}, {544, ID_COMPARE_FILE}, {598, ID_SAVE_REPORT}, {0, 0}, {197, ID_SENSOR_CMD_E},
                    {198, ID_SENSOR_CMD_Q}, {0, 0}, {251, ID_MANUAL_COMM}});
     addPopup(203, {{201, ID_HELP_CONTENTS}, {448, ID_OPEN_LOG_FOLDER}, {0, 0}, {202, ID_ABOUT}});
     QAction* exit = bar_->addAction(QString());

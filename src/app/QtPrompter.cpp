@@ -1,6 +1,7 @@
 #include "QtPrompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <cstdio>
@@ -85,7 +86,7 @@ QStringList QtPrompter::nameFilters(const QString& catalogueFilter) {
 }
 
 std::optional<QString> QtPrompter::chooseFile(QWidget* parent, FileAction action, const QString& filter,
-                                              const QString& defaultSuffix) {
+                                              const QString& defaultSuffix, const QString& proposedName) {
     if (unattended_) return std::nullopt;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(action == FileAction::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -93,6 +94,7 @@ std::optional<QString> QtPrompter::chooseFile(QWidget* parent, FileAction action
     dialog.setNameFilters(nameFilters(filter));
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setDirectory(FileDialogFolder::start());
+    if (!proposedName.isEmpty()) dialog.selectFile(QDir(FileDialogFolder::start()).filePath(proposedName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     FileDialogFolder::remember(dialog.selectedFiles().first(), action == FileAction::Save);
     return dialog.selectedFiles().first();

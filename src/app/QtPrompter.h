@@ -16,7 +16,7 @@ public:
     Answer yesNo(QWidget* parent, const QString& text) override;
     std::optional<int> choosePort(QWidget* parent, int preselected) override;
     std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
-                                      const QString& defaultSuffix) override;
+                                      const QString& defaultSuffix, const QString& proposedName = QString()) override;
     void setUnattended(bool unattended) override { unattended_ = unattended; }
     bool boxOpen() const override { return open_ > 0; }
     // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" → "Text Files (*.txt)", "All Files (*)"

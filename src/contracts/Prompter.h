@@ -23,10 +23,11 @@ public:
     virtual std::optional<int> choosePort(QWidget* parent, int preselected) = 0;
 
     // A file dialog; `filter` in the catalogue's form "description|pattern|...||". Saving asks
-    // before an existing file is replaced; opening takes only a file that exists.
+    // before an existing file is replaced; opening takes only a file that exists. A proposed
+    // name stands in the name box, in the folder the dialog starts in.
     enum class FileAction { Open, Save };
     virtual std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
-                                              const QString& defaultSuffix) = 0;
+                                              const QString& defaultSuffix, const QString& proposedName = QString()) = 0;
 
     // A message box or question of this prompter waits for the user now.
     virtual bool boxOpen() const { return false; }

@@ -15,6 +15,7 @@
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/FileMessage.h"
 #include "core/platform/TimeScale.h"
+#include "core/text/TextFormat.h"
 #include "pages/LinkOwnership.h"
 #include "pages/SensorPage.h"
 
@@ -171,6 +172,14 @@ void CompareDialog::showRows() {
     std::string differing = FieldComparison::differingFields(rows_);
     note_->setText(differing.empty() ? text(542)
                                      : text(543) + " " + QString::fromStdString(FieldCatalogue::listed(differing)));
+    recordCheck(textOf(603), note_->text().toStdString());
+}
+
+void CompareDialog::recordCheck(const std::string& titlePattern, const std::string& outcome) {
+    std::string fileName = QFileInfo(path_).fileName().toStdString();
+    check_ = SetupReport::LastCheck{TextFormat::format(titlePattern, {fileName}), outcome, textOf(546), fileName, {}};
+    for (const auto& row : rows_)
+        if (row.differs) check_->differing.push_back(row);
 }
 
 void CompareDialog::saveReport() {
@@ -235,6 +244,7 @@ void CompareDialog::runProof(const ProofSequence::Step& step) {
         sensor_ = proof_->held();
         proof_.reset();
         showRows();
+        recordCheck(textOf(604), catalogue(told).toStdString());
         prompter_.message(this, catalogue(told));
         setBusy(false);
         return;

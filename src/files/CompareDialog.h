@@ -8,6 +8,7 @@
 #include "contracts/BaseDialog.h"
 #include "core/fields/FieldComparison.h"
 #include "core/files/BackupFile.h"
+#include "core/report/SetupReport.h"
 #include "core/sequences/FieldSequence.h"
 #include "core/sequences/ProofSequence.h"
 #include "core/sequences/TransferSequence.h"
@@ -44,6 +45,8 @@ public:
     const std::string& fieldsWritten() const { return written_; }
     // Nothing is under way on the link.
     bool idle() const { return !busy_; }
+    // How the comparison, or the proof after writing, ended: for a report of the sensor.
+    const std::optional<SetupReport::LastCheck>& lastCheck() const { return check_; }
     // Whether switching RTS switches the sensor's power (not in manual power mode).
     void setRtsSwitchesPower(bool switches) { rtsSwitchesPower_ = switches; }
 
@@ -55,6 +58,7 @@ private:
     void start();
     void readSensor();
     void showRows();
+    void recordCheck(const std::string& titlePattern, const std::string& outcome);
     void runRead(const TransferSequence::Step& step);
     void runWrite(const FieldSequence::Step& step);
     void runProof(const ProofSequence::Step& step);
@@ -77,6 +81,7 @@ private:
     QTimer pause_;
     std::function<RequestTicket()> pendingSend_;
     std::string written_;
+    std::optional<SetupReport::LastCheck> check_;
     bool busy_ = false;
     bool closeAsked_ = false;
     bool rtsSwitchesPower_ = true;

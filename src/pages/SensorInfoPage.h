@@ -29,6 +29,8 @@ public:
 
     QTableWidget* table() const { return table_; }
     int step() const { return step_; }
+    // The factory text of the sensor the table last showed; "" before a read.
+    const std::string& factoryText() const { return sensor_.factoryText; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -42,8 +42,10 @@ public:
         return port;
     }
 
-    std::optional<QString> chooseFile(QWidget*, FileAction action, const QString&, const QString&) override {
+    std::optional<QString> chooseFile(QWidget*, FileAction action, const QString&, const QString&,
+                                      const QString& proposedName) override {
         shown.append(action == FileAction::Save ? QStringLiteral("<save dialog>") : QStringLiteral("<open dialog>"));
+        proposedNames.append(proposedName);
         if (files.empty()) return std::nullopt;
         QString file = files.front();
         files.pop_front();
@@ -51,6 +53,7 @@ public:
     }
 
     QStringList shown;
+    QStringList proposedNames;  // the names the file dialogs offered, one a dialog ("" for none)
     std::deque<QString> files;  // files chosen in file dialogs; Cancel when empty
     std::deque<Answer> answers;  // taken in order; the default when empty
     std::deque<int> ports;       // ports chosen in the port dialog; Cancel when empty

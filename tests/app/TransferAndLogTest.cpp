@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,6 +22,9 @@
 #include "core/platform/SystemError.h"
 #include "app/CommandIds.h"
 #include "core/files/BackupFile.h"
+#include "core/report/SetupReport.h"
+#include <ctime>
+#include <optional>
 #include "files/CommProgressDialog.h"
 #include "files/CompareDialog.h"
 #include "pages/CommLogModel.h"
@@ -411,6 +416,83 @@ TEST_F(TransferWindow, TheManualDialogExchangesRawBytesWithoutLogging) {
                                      "\"141\" is not a byte in hexadecimal (one or two of the digits 0-9 and A-F). Nothing was sent."}));
     // The completions belong to the main window again.
     ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
+}
+
+}  // namespace veltrano
+
+namespace veltrano {
+
+namespace {
+// What a program of the tests' tools prints, or nothing when it cannot run.
+std::optional<QString> outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString today() { return QString::fromStdString(SetupReport::localDate(std::time(nullptr))); }
+}  // namespace
+
+// The report reads the sensor, offers its factory text and the date as the file's name, and
+// saves a PDF that renders and reads back with the sensor's identity and decoded fields, or the
+// HTML page when the name says so. Read with the tests' tools (scripts/install-deps.sh --tests).
+TEST_F(TransferWindow, TheReportSavesAsPdfOrHtmlUnderTheSensorsName) {
+    start(1);
+    sensor->setStoredField('F', "KS<&>03");
+    ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }));
+    std::string factory = sensor->storedField('F');
+    ASSERT_EQ(sensor->storedField('D'), "000819");  // 25 bits, binary
+    installation->prompter.files = {file("report.pdf")};
+    runCommand(ID_SAVE_REPORT);
+    EXPECT_EQ(installation->prompter.proposedNames.last(), "KS_&_03-" + today() + ".pdf");
+    EXPECT_TRUE(waitForStatus("Done  \u2013  Report saved to " + QDir::toNativeSeparators(file("report.pdf"))))
+        << status().toStdString();
+
+    auto pages = outputOf("pdftoppm", {"-r", "50", "-png", file("report.pdf"), file("page")});
+    ASSERT_TRUE(pages) << "pdftoppm (poppler-utils) could not render the report";
+    EXPECT_TRUE(QFileInfo(file("page-1.png")).size() > 0);
+    auto text = outputOf("pdftotext", {"-layout", file("report.pdf"), "-"});
+    ASSERT_TRUE(text) << "pdftotext (poppler-utils) could not read the report";
+    for (const QString& shown : {QString::fromStdString(factory), QStringLiteral("25 Bit, Binary Code"),
+                                 QStringLiteral("Clocks per Word"), QStringLiteral("0.002"), QStringLiteral("COM1")})
+        EXPECT_TRUE(text->contains(shown)) << shown.toStdString() << "\n" << text->toStdString();
+
+    installation->prompter.files = {file("report.html")};
+    runCommand(ID_SAVE_REPORT);
+    std::string page = contentOf(file("report.html"));
+    EXPECT_NE(page.find("KS&lt;&amp;&gt;03"), std::string::npos);
+    EXPECT_EQ(page.find(factory), std::string::npos);
+    EXPECT_NE(page.find("<td>Clocks per Word</td><td>25</td>"), std::string::npos);
+    EXPECT_EQ(page.find("Last Check"), std::string::npos);
+
+    // Cancel in the file dialog saves nothing and leaves the sensor's fields as they were.
+    auto before = sensor->storedFields();
+    runCommand(ID_SAVE_REPORT);
+    EXPECT_EQ(sensor->storedFields(), before);
+}
+
+// A backup is offered under the factory text the information page read; a report after a compare
+// carries the comparison.
+TEST_F(TransferWindow, BackupsAreOfferedUnderTheSensorsNameAndReportsCarryTheLastCompare) {
+    start(2);
+    installation->prompter.files = {file("sensor.dat")};
+    runCommand(ID_BACKUP_PARAMS);
+    EXPECT_EQ(installation->prompter.proposedNames.last(),
+              QString::fromStdString(sensor->storedField('F')) + "-" + today() + ".dat");
+
+    installation->prompter.files = {file("sensor.dat")};
+    test::whenDialogShows<CompareDialog>([&](CompareDialog* compare) {
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return compare->idle(); }));
+        compare->reject();
+    });
+    runCommand(ID_COMPARE_FILE);
+    installation->prompter.files = {file("report.html")};
+    runCommand(ID_SAVE_REPORT);
+    std::string page = contentOf(file("report.html"));
+    EXPECT_NE(page.find("Compared with sensor.dat"), std::string::npos) << page;
+    EXPECT_NE(page.find("Every field is equal."), std::string::npos) << page;
 }
 
 }  // namespace veltrano
