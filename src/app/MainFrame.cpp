@@ -694,6 +694,7 @@ void MainFrame::transferParameters(const QString& path, int mode) {
         link_.setHolder(&transfer);
         result = transfer.exec();
         wroteFields = !transfer.fieldsWritten().empty();
+        if (transfer.lastCheck()) lastCheck_ = transfer.lastCheck();
     }
     link_.setHolder(this);
     bool restart = mode == CommProgressDialog::Restore && (result == QDialog::Accepted || wroteFields);

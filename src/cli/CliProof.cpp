@@ -13,19 +13,7 @@ std::string englishText(int id) { return StringCatalogue::english().text(id).val
 
 // The proof as a report tells it: what ended it, and each field with what was written and what is held.
 SetupReport::LastCheck checkOf(const std::string& outcome, const std::vector<ProofSequence::Difference>& differences) {
-    SetupReport::LastCheck check{englishText(604), outcome, "written", "held", {}};
-    for (const auto& difference : differences) {
-        FieldComparison::Row row;
-        row.field = difference.field;
-        row.name = FieldComparison::name(difference.field, englishText);
-        row.left = FieldComparison::decoded(difference.field, difference.expected, englishText);
-        row.right = FieldComparison::decoded(difference.field, difference.held, englishText);
-        row.leftRaw = difference.expected;
-        row.rightRaw = difference.held;
-        row.differs = true;
-        check.differing.push_back(row);
-    }
-    return check;
+    return SetupReport::ofProof(englishText(604), outcome, differences, "written", "held", englishText);
 }
 }  // namespace
 

@@ -198,7 +198,10 @@ void CommProgressDialog::proofStepComplete(int succeeded) {
 void CommProgressDialog::proofFinished(const ProofSequence::Step& step) {
     setBusyCursor(0);
     bool powerCycled = rtsSwitchesPower_ && comm_->connectCycledPower();
-    prompter_.message(this, catalogue(proof_->outcome(step, powerCycled, CatalogueMessage(535, {(long long)proof_->held().size()}))));
+    QString told = catalogue(proof_->outcome(step, powerCycled, CatalogueMessage(535, {(long long)proof_->held().size()})));
+    auto textOf = [](int id) { return LanguageManager::instance().string(id).toStdString(); };
+    check_ = SetupReport::ofProof(textOf(604), told.toStdString(), proof_->differences(), textOf(606), textOf(607), textOf);
+    prompter_.message(this, told);
     finish(Accepted);
 }
 

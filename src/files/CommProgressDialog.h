@@ -7,6 +7,7 @@
 #include "contracts/BaseDialog.h"
 #include <optional>
 
+#include "core/report/SetupReport.h"
 #include "core/sequences/ProofSequence.h"
 #include "core/sequences/TransferSequence.h"
 #include "pages/LinkParty.h"
@@ -49,6 +50,8 @@ public:
     // Whether switching RTS switches the sensor's power (not in manual power mode): the proof
     // after a restore says whether the sensor was really switched off and on.
     void setRtsSwitchesPower(bool switches) { rtsSwitchesPower_ = switches; }
+    // How a restore's proof ended, for a report of the sensor.
+    const std::optional<SetupReport::LastCheck>& lastCheck() const { return check_; }
 
 private:
     void linkRequestComplete(RequestTicket ticket, int result) override;
@@ -85,6 +88,7 @@ private:
     QTimer proofPause_;
     int proofReads_ = 0;
     bool rtsSwitchesPower_ = true;
+    std::optional<SetupReport::LastCheck> check_;
     QPlainTextEdit* note_;
     QProgressBar* progress_;
     QPushButton* cancel_;

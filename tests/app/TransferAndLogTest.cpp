@@ -473,8 +473,8 @@ TEST_F(TransferWindow, TheReportSavesAsPdfOrHtmlUnderTheSensorsName) {
     EXPECT_EQ(sensor->storedFields(), before);
 }
 
-// A backup is offered under the factory text the information page read; a report after a compare
-// carries the comparison.
+// A backup is offered under the factory text the information page read; a report carries the
+// last comparison, or the last restore's proof.
 TEST_F(TransferWindow, BackupsAreOfferedUnderTheSensorsNameAndReportsCarryTheLastCompare) {
     start(2);
     installation->prompter.files = {file("sensor.dat")};
@@ -493,6 +493,16 @@ TEST_F(TransferWindow, BackupsAreOfferedUnderTheSensorsNameAndReportsCarryTheLas
     std::string page = contentOf(file("report.html"));
     EXPECT_NE(page.find("Compared with sensor.dat"), std::string::npos) << page;
     EXPECT_NE(page.find("Every field is equal."), std::string::npos) << page;
+
+    // A restore's proof is the last check after it.
+    installation->prompter.files = {file("sensor.dat")};
+    runCommand(ID_RESTORE_PARAMS);
+    ASSERT_TRUE(waitForStatus("Done"));
+    installation->prompter.files = {file("report.html")};
+    runCommand(ID_SAVE_REPORT);
+    page = contentOf(file("report.html"));
+    EXPECT_NE(page.find("Proof of what the sensor holds"), std::string::npos) << page;
+    EXPECT_NE(page.find("Restored and proven"), std::string::npos) << page;
 }
 
 }  // namespace veltrano

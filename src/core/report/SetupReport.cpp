@@ -60,6 +60,25 @@ SetupReport SetupReport::fromReplies(int sensorType, const std::map<char, std::s
     return report;
 }
 
+SetupReport::LastCheck SetupReport::ofProof(const std::string& title, const std::string& outcome,
+                                            const std::vector<ProofSequence::Difference>& differences,
+                                            const std::string& writtenLabel, const std::string& heldLabel,
+                                            const Text& text) {
+    LastCheck check{title, outcome, writtenLabel, heldLabel, {}};
+    for (const auto& difference : differences) {
+        FieldComparison::Row row;
+        row.field = difference.field;
+        row.name = FieldComparison::name(difference.field, text);
+        row.left = FieldComparison::decoded(difference.field, difference.expected, text);
+        row.right = FieldComparison::decoded(difference.field, difference.held, text);
+        row.leftRaw = difference.expected;
+        row.rightRaw = difference.held;
+        row.differs = true;
+        check.differing.push_back(row);
+    }
+    return check;
+}
+
 std::string SetupReport::localDateTime(std::time_t when) { return timeText(when, "%Y-%m-%d %H:%M"); }
 std::string SetupReport::localDate(std::time_t when) { return timeText(when, "%Y-%m-%d"); }
 

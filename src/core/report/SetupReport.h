@@ -9,6 +9,7 @@
 #include "../fields/FieldComparison.h"
 #include "../fields/OutputSettings.h"
 #include "../fields/SensorInfoTable.h"
+#include "../sequences/ProofSequence.h"
 
 namespace veltrano {
 
@@ -47,6 +48,10 @@ struct SetupReport {
     // The identity, rows and output settings from the replies of a read of every field of the
     // type (the information page's reads); the other members are the caller's to set.
     static SetupReport fromReplies(int sensorType, const std::map<char, std::string>& replies, const Text& text);
+    // A proof as the last check: each field the sensor does not hold, named and decoded on both sides.
+    static LastCheck ofProof(const std::string& title, const std::string& outcome,
+                             const std::vector<ProofSequence::Difference>& differences, const std::string& writtenLabel,
+                             const std::string& heldLabel, const Text& text);
     // "2026-12-16 14:05" and "2026-12-16" in local time, whatever the locale.
     static std::string localDateTime(std::time_t when);
     static std::string localDate(std::time_t when);
