@@ -69,8 +69,11 @@ TEST(CliReport, WritesWhatTheSensorHoldsWithTheWordAndTheLastCheck) {
     EXPECT_TRUE(holds(compared.page, "Compared with " + file));
     EXPECT_TRUE(holds(compared.page, "9 fields compared: all equal"));
     EXPECT_TRUE(holds(compared.page, "<td>Clocks per Word</td><td>24</td>"));
-    ReportRun alone = runReport({"--port", "sim:1", "report", report}, report);
+    // Named after the sensor: its factory text fills in {factory}.
+    std::string named = settings.path() + "." + SensorFactoryValues::forType(1).at('F') + ".html";
+    ReportRun alone = runReport({"--port", "sim:1", "report", settings.path() + ".{factory}.html"}, named);
     ASSERT_EQ(alone.status, kExitOk) << alone.err;
+    EXPECT_TRUE(holds(alone.page, SensorFactoryValues::forType(1).at('F')));
     EXPECT_FALSE(holds(alone.page, "Last Check"));
     std::remove(file.c_str());
 }
