@@ -25,7 +25,9 @@ public:
     Answer retryCancel(QWidget*, const QString&) override { return Cancel; }
     Answer yesNo(QWidget*, const QString&) override { return Yes; }
     std::optional<int> choosePort(QWidget*, int) override { return std::nullopt; }
-    std::optional<QString> chooseFile(QWidget*, FileAction, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseFile(QWidget*, FileAction, const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 // The window program on a simulated type-2 sensor that takes real wire time, connected and
