@@ -7,6 +7,7 @@
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/FileMessage.h"
 #include "core/report/SetupReportHtml.h"
+#include "core/report/SetupReportJson.h"
 #include "core/sequences/InfoReadSequence.h"
 #include "core/text/ProgramVersion.h"
 #include "core/text/StringCatalogue.h"
@@ -32,6 +33,8 @@ int CliReport::write(const std::string& path, const std::string& port) {
     if (int error = AtomicFileWriter::write(path, SetupReportHtml::render(report, englishText)))
         return requests_.fail(kExitFile, FileMessage::of(192, path, error).format(englishText));
     out_ << "report of sensor " << report.factoryText << " written to " << path << "\n";
+    requests_.result()["file"] = path;
+    requests_.result()["report"] = SetupReportJson::of(report);
     return kExitOk;
 }
 

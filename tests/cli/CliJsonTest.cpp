@@ -159,6 +159,32 @@ TEST(CliJson, MonitorWritesALineASampleAndTheirSummary) {
     EXPECT_NEAR(member(summary, "mean_mm").asReal(), sum / valid, 1e-9);
 }
 
+// The report's document: every field's raw text as the sensor stored it, the word its stored
+// settings make, and the proof that came before it.
+TEST(CliJson, TheReportCarriesTheStoredFieldsTheWordAndTheProof) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string file = tempPath("report.html");
+    JsonRun run = runJson({"--port", "sim:2", "set", "extension=parity", "report", file});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    const JsonValue& report = member(command(run, 1), "report");
+    EXPECT_EQ(member(member(report, "sensor"), "factory").asText(), run.stored.at('F'));
+    const JsonValue& fields = member(report, "fields");
+    ASSERT_GT(fields.size(), 0u);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        char field = member(fields.at(i), "field").asText().at(0);
+        if (member(fields.at(i), "raw").kind() == JsonValue::Kind::Null) continue;
+        EXPECT_EQ(member(fields.at(i), "raw").asText(), run.stored.at(field)) << field;
+    }
+    const JsonValue& word = member(report, "ssi_word");
+    const JsonValue& segments = member(word, "segments");
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(member(segments.at(1), "part").asText(), "parity");
+    EXPECT_EQ(member(word, "clocks").asInteger(),
+              member(segments.at(0), "clocks").asInteger() + member(segments.at(1), "clocks").asInteger());
+    EXPECT_EQ(member(member(report, "last_check"), "differing").size(), 0u);
+    std::remove(file.c_str());
+}
+
 // Several ports: one document, each port's own in it, the worst status and who failed.
 TEST(CliJson, SeveralPortsGiveOneDocumentWithEachPortsOwn) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
