@@ -56,7 +56,11 @@ TEST(PositionCsvWriter, AFileThatCannotBeWrittenGivesTheSystemsError) {
         int error;
     } cases[] = {
         {folder / "missing/run.csv", ENOENT},
+#ifdef _WIN32
+        {folder / "", EACCES},  // Windows refuses a folder opened as a file as access denied
+#else
         {folder / "", EISDIR},
+#endif
     };
     for (const Case& c : cases) {
         PositionCsvWriter writer;
