@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/report/SetupReport.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano::cli {
@@ -29,16 +30,7 @@ void forEachPlaceholder(const std::string& pattern, Visit visit) {
 
 CliFileNames::CliFileNames(std::string date) : date_(std::move(date)) {}
 
-std::string CliFileNames::today() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return TextFormat::printf("%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
+std::string CliFileNames::today() { return SetupReport::localDate(std::time(nullptr)); }
 
 bool CliFileNames::mentions(const std::string& pattern, const std::string& name) {
     return pattern.find("{" + name + "}") != std::string::npos;
