@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     PaintLatency trendPaints(page->trend());
     QString shownText = page->displayedText();
     QObject::connect(page, &MagnetPositionPage::positionShown, [&] {
-        Clock::time_point arrived = window.app().sensorComm().getPositionTime();
+        Clock::time_point arrived = page->lastSampleArrival();
         // An unchanged number is not repainted.
         if (page->displayedText() != shownText) numberPaints.sampleArrived(arrived);
         shownText = page->displayedText();

@@ -407,11 +407,11 @@ void MainFrame::establish() {
 
 void MainFrame::readVersionByHand() { supervisorRequest_ = link_.requestRead(this, 'V'); }
 
-void MainFrame::linkRequestComplete(RequestTicket ticket, int result) {
-    if (ticket != supervisorRequest_) return;
+void MainFrame::linkRequestComplete(const RequestCompletion& completion) {
+    if (completion.ticket != supervisorRequest_) return;
     supervisorRequest_ = 0;
     switch (commState_) {
-    case 0: connectComplete(result); break;
+    case 0: connectComplete(completion); break;
     case 1:
     case 2:
         // A field-'E' or field-'Q' command has finished: the sensor restarts, so connect anew.
@@ -424,12 +424,13 @@ void MainFrame::linkRequestComplete(RequestTicket ticket, int result) {
     }
 }
 
-void MainFrame::connectComplete(int result) {
+void MainFrame::connectComplete(const RequestCompletion& completion) {
+    int result = completion.result;
     int message = result == 1 ? 117 : 118;
     commState_ = 3;
     if (result == 1) {
         if (manualPowerMode_ == 1) {
-            sensorComm_->setVersion(sensorComm_->getReply());
+            sensorComm_->setVersion(completion.reply);
             sensorComm_->detectSensorType();
         }
         showPage(0);

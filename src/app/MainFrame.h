@@ -140,8 +140,8 @@ private:
 
     void establish();
     void readVersionByHand();
-    void linkRequestComplete(RequestTicket ticket, int result) override;
-    void connectComplete(int result);
+    void linkRequestComplete(const RequestCompletion& completion) override;
+    void connectComplete(const RequestCompletion& completion);
     void reconnectTick();
     void selectPort();
     void changePort(int port);

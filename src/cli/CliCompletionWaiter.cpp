@@ -4,23 +4,23 @@
 
 namespace veltrano::cli {
 
-void CliCompletionWaiter::postCompletion(unsigned message, int result) { postRequestCompletion(message, result, 0); }
+void CliCompletionWaiter::postCompletion(unsigned message, int result) { postRequestCompletion(message, RequestCompletion::of(0, result)); }
 
-void CliCompletionWaiter::postRequestCompletion(unsigned, int result, RequestTicket ticket) {
+void CliCompletionWaiter::postRequestCompletion(unsigned, const RequestCompletion& completion) {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        results_[ticket] = result;
+        results_[completion.ticket] = completion;
     }
     changed_.notify_all();
 }
 
-std::optional<int> CliCompletionWaiter::wait(RequestTicket ticket, std::chrono::milliseconds timeout, Wait how) {
+std::optional<RequestCompletion> CliCompletionWaiter::wait(RequestTicket ticket, std::chrono::milliseconds timeout, Wait how) {
     std::unique_lock<std::mutex> guard(lock_);
     auto arrived = [&] { return results_.count(ticket) != 0 || (how == Wait::Interruptible && stopSignal_ != 0); };
     if (!changed_.wait_for(guard, timeout, arrived)) return std::nullopt;
     auto found = results_.find(ticket);
     if (found == results_.end()) return std::nullopt;  // stopped
-    int result = found->second;
+    RequestCompletion result = std::move(found->second);
     // Tickets rise: what came for earlier requests nobody waits for any more.
     results_.erase(results_.begin(), std::next(found));
     return result;

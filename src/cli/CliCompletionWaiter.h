@@ -15,15 +15,15 @@ namespace veltrano::cli {
 class CliCompletionWaiter : public CompletionTarget {
 public:
     void postCompletion(unsigned message, int result) override;
-    void postRequestCompletion(unsigned message, int result, RequestTicket ticket) override;
+    void postRequestCompletion(unsigned message, const RequestCompletion& completion) override;
 
     enum class Wait {
         Interruptible,  // a stop ends the wait at once
         ToTheEnd,       // putting the sensor back: only the time limit ends it
     };
-    // The result of the request with `ticket`, or nothing when none came in time or the run was
-    // stopped. Completions of requests given up earlier are dropped on the way.
-    std::optional<int> wait(RequestTicket ticket, std::chrono::milliseconds timeout, Wait how = Wait::Interruptible);
+    // The completion of the request with `ticket`, or nothing when none came in time or the run
+    // was stopped. Completions of requests given up earlier are dropped on the way.
+    std::optional<RequestCompletion> wait(RequestTicket ticket, std::chrono::milliseconds timeout, Wait how = Wait::Interruptible);
     // Sleeps for `duration`; false when a stop cut it short.
     bool sleep(std::chrono::microseconds duration, Wait how = Wait::Interruptible);
 
@@ -35,7 +35,7 @@ public:
 private:
     mutable std::mutex lock_;
     std::condition_variable changed_;
-    std::map<RequestTicket, int> results_;
+    std::map<RequestTicket, RequestCompletion> results_;
     int stopSignal_ = 0;
 };
 

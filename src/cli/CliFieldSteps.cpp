@@ -30,7 +30,7 @@ int CliFieldSteps::readEverything(BackupFile::Values* values) {
         if (!requests_.pause(step.pauseMs)) return requests_.interrupted(kReadStopped);
         auto result = requests_.await(comm.requestRead(static_cast<uint8_t>(step.field)));
         if (requests_.stopped()) return requests_.interrupted(kReadStopped);
-        step = reads.advance(result == 1 && !requests_.linkLost() ? 1 : 0, comm.getReply());
+        step = reads.advance(result == 1 && !requests_.linkLost() ? 1 : 0, requests_.reply());
     }
     *values = reads.values();
     return kExitOk;
@@ -46,7 +46,7 @@ int CliFieldSteps::readInfo(InfoReadSequence* reads) {
         auto result = requests_.await(comm.requestRead(static_cast<uint8_t>(step.field)));
         if (requests_.stopped()) return requests_.interrupted("while reading the sensor");
         if (requests_.linkLost()) return requests_.fail(kExitLinkFailed, std::string("the port failed while reading field ") + step.field);
-        step = reads->advance(result.value_or(0), comm.getReply());
+        step = reads->advance(result.value_or(0), requests_.reply());
     }
     return kExitOk;
 }

@@ -41,7 +41,7 @@ int CliMonitor::startStream() {
         std::optional<int> result = perform(step, CliRequests::Wait::Interruptible);
         if (stream_.restorePending()) requests_.setAtRisk(handBackText(stream_.word()));
         if (requests_.stopped()) return kExitOk;
-        step = stream_.advance(result.value_or(0), comm_.getReply(), comm_.getVersion());
+        step = stream_.advance(result.value_or(0), requests_.reply(), comm_.getVersion());
     }
 }
 
@@ -127,8 +127,8 @@ int CliMonitor::takeSamples(long rate, long samples) {
 int CliMonitor::record(double seconds, bool valid) {
     PositionSample sample{seconds, 0.0, 0, valid};
     if (valid) {
-        sample.millimetres = comm_.getPosition();
-        sample.raw = comm_.getPositionWord();
+        sample.millimetres = requests_.completion().position;
+        sample.raw = requests_.completion().positionWord;
         statistics_.addValid(seconds, sample.millimetres);
     } else {
         statistics_.addInvalid(seconds);
@@ -139,14 +139,14 @@ int CliMonitor::record(double seconds, bool valid) {
 // Text shows valid samples only; a JSON line for every sample, so that gaps can be seen.
 void CliMonitor::printSample(double seconds, bool valid) const {
     if (!json_) {
-        if (valid) out_ << TextFormat::printf("%.3f mm", comm_.getPosition()) << std::endl;
+        if (valid) out_ << TextFormat::printf("%.3f mm", requests_.completion().position) << std::endl;
         return;
     }
     JsonValue sample = JsonValue::object();
     sample["port"] = port_;
     sample["seconds"] = seconds;
-    sample["position_mm"] = valid ? JsonValue(comm_.getPosition()) : JsonValue();
-    sample["raw"] = valid ? JsonValue(TextFormat::printf("%08X", static_cast<unsigned>(comm_.getPositionWord()))) : JsonValue();
+    sample["position_mm"] = valid ? JsonValue(requests_.completion().position) : JsonValue();
+    sample["raw"] = valid ? JsonValue(TextFormat::printf("%08X", static_cast<unsigned>(requests_.completion().positionWord))) : JsonValue();
     sample["valid"] = valid;
     out_ << sample.dump(-1) << std::endl;
 }
@@ -195,7 +195,7 @@ int CliMonitor::restoreSetUpMode() {
         if (requests_.linkLost()) return handBackHint(kExitLinkFailed, "the sensor could not be returned to set-up mode", stream_.word());
         requests_.pause(step.pauseMs, CliRequests::Wait::ToTheEnd);
         std::optional<int> result = perform(step, CliRequests::Wait::ToTheEnd);
-        step = stream_.advance(result.value_or(0), comm_.getReply(), comm_.getVersion());
+        step = stream_.advance(result.value_or(0), requests_.reply(), comm_.getVersion());
     }
 }
 

@@ -26,7 +26,7 @@ int CliOutputSettings::readOutputFields(OutputSettings* settings) {
         auto result = requests_.await(comm_.requestRead(static_cast<uint8_t>(step.field)));
         if (requests_.stopped()) return requests_.interrupted("while reading the sensor");
         int succeeded = result == 1 && !requests_.linkLost() ? 1 : 0;
-        if (succeeded) settings->decode(step.field, comm_.getReply());
+        if (succeeded) settings->decode(step.field, requests_.reply());
         step = reads.advance(succeeded);
     }
 }

@@ -42,7 +42,7 @@ int CliProof::run(int sensorType, const BackupFile::Values& expected) {
         RequestTicket ticket = step.kind == Kind::Connect ? comm.requestConnect() : comm.requestRead(static_cast<uint8_t>(step.field));
         auto result = requests_.await(ticket);
         if (requests_.stopped()) return requests_.interrupted(kStopped);
-        step = proof.advance(result == 1 && !requests_.linkLost() ? 1 : 0, comm.getReply());
+        step = proof.advance(result == 1 && !requests_.linkLost() ? 1 : 0, requests_.reply());
     }
     record["power_cycled"] = comm.connectCycledPower();
     record["fields"] = proof.held().size();

@@ -12,7 +12,12 @@ namespace {
 constexpr std::chrono::milliseconds kCompletionTimeout{30000};
 }  // namespace
 
-std::optional<int> CliRequests::await(RequestTicket ticket, Wait how) { return waiter_.wait(ticket, kCompletionTimeout, how); }
+std::optional<int> CliRequests::await(RequestTicket ticket, Wait how) {
+    std::optional<RequestCompletion> completion = waiter_.wait(ticket, kCompletionTimeout, how);
+    completion_ = completion.value_or(RequestCompletion::of(ticket, 0));
+    if (!completion) return std::nullopt;
+    return completion->result;
+}
 
 bool CliRequests::succeeded(RequestTicket ticket, Wait how) {
     auto result = await(ticket, how);

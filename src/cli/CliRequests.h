@@ -28,6 +28,10 @@ public:
     SensorComm& comm() { return comm_; }
     // The result of a request, or nothing when none came in time or the run was stopped.
     std::optional<int> await(RequestTicket ticket, Wait how = Wait::Interruptible);
+    // What the sensor answered to the request the last await delivered (its reply, raw bytes
+    // or sample); empty when none came.
+    const RequestCompletion& completion() const { return completion_; }
+    const std::string& reply() const { return completion_.reply; }
     // A request that completed with 1 and left the link standing.
     bool succeeded(RequestTicket ticket, Wait how = Wait::Interruptible);
     // The program's pauses, shortened in tests like every prescribed wait; false when stopped.
@@ -63,6 +67,7 @@ private:
     std::string atRisk_;
     JsonValue result_ = JsonValue::object();
     std::optional<SetupReport::LastCheck> lastCheck_;
+    RequestCompletion completion_;
 };
 
 }  // namespace veltrano::cli

@@ -208,7 +208,7 @@ int CliSession::learnTypeWithoutWakeUp() {
     if (requests_->stopped()) return requests_->interrupted("while reading the sensor's version");
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while reading the sensor's version");
     if (result == 1) {
-        comm_->setVersion(comm_->getReply());
+        comm_->setVersion(requests_->reply());
         comm_->detectSensorType();
         connected_ = true;
         return kExitOk;
@@ -312,8 +312,8 @@ int CliSession::readFields(const std::vector<std::string>& fields) {
         if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed while reading field " + field);
         if (!result || *result != 1)
             return fail(kExitReadFailed, "reading field " + field + " failed (the communication log says why: --log FILE)");
-        text() << field << " " << comm_->getReply() << "\n";
-        requests_->result()["fields"][field] = comm_->getReply();
+        text() << field << " " << requests_->reply() << "\n";
+        requests_->result()["fields"][field] = requests_->reply();
     }
     return kExitOk;
 }
@@ -349,8 +349,7 @@ int CliSession::rawExchange(const std::string& bytes) {
     if (requests_->stopped()) return requests_->interrupted("during the raw exchange");
     if (!result) return fail(kExitLinkFailed, "no answer from the link");
     // What came back before the port failed is shown all the same: it may be the answer.
-    std::vector<uint8_t> reply;
-    comm_->getRawReply(reply);
+    const std::vector<uint8_t>& reply = requests_->completion().rawBytes;
     if (!reply.empty() || !host_.linkLost()) text() << (reply.empty() ? "(nothing received)" : ByteText::format(reply)) << "\n";
     requests_->result()["received"] = ByteText::format(reply);
     if (host_.linkLost()) return fail(kExitLinkFailed, "the port failed during the raw exchange; is it still connected?");
@@ -442,7 +441,7 @@ int CliSession::runTransfer(TransferSequence& sequence, const char* what) {
         if (!sequence.storing() && requests_->stopped()) return requests_->interrupted(stopped);
         requests_->setAtRisk(std::string());
         int succeeded = result == 1 && !host_.linkLost() ? 1 : 0;
-        step = sequence.advance(succeeded, comm_->getReply());
+        step = sequence.advance(succeeded, requests_->reply());
     }
 }
 
@@ -496,7 +495,7 @@ int CliSession::fileName(const std::string& pattern, bool written, std::string* 
         auto result = requests_->await(comm_->requestRead('F'));
         if (requests_->stopped()) return requests_->interrupted("while reading the sensor's factory text");
         if (host_.linkLost() || result != 1) return fail(host_.linkLost() ? kExitLinkFailed : kExitReadFailed, catalogue(611, {pattern}));
-        factoryText_ = comm_->getReply();
+        factoryText_ = requests_->reply();
     }
     *name = files_->resolve(pattern, portName_, factoryText_);
     if (!written) return kExitOk;

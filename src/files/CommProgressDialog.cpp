@@ -142,22 +142,23 @@ void CommProgressDialog::finishTransfer() {
     finish(Accepted);
 }
 
-void CommProgressDialog::linkRequestComplete(RequestTicket ticket, int result) {
-    if (ticket != expected_) return;  // of a transfer that has stopped
+void CommProgressDialog::linkRequestComplete(const RequestCompletion& completion) {
+    if (completion.ticket != expected_) return;  // of a transfer that has stopped
     expected_ = 0;
-    onStepComplete(result);
+    onStepComplete(completion);
 }
 
-void CommProgressDialog::onStepComplete(int result) {
+void CommProgressDialog::onStepComplete(const RequestCompletion& completion) {
     if (finished_) return;
+    int result = completion.result;
     // A write completes even when the port has gone; the link's error flag tells.
     int succeeded = result == 1 && comm_->getCommError() == 0 ? 1 : 0;
     if (proof_) {
-        proofStepComplete(succeeded);
+        proofStepComplete(succeeded, completion.reply);
         return;
     }
     if (succeeded && mode_ == Restore && !sequence_.storing()) written_ += sent_.field;
-    TransferSequence::Step next = sequence_.advance(succeeded, comm_->getReply());
+    TransferSequence::Step next = sequence_.advance(succeeded, completion.reply);
     progress_->setValue(sequence_.fieldsDone());
     if (sequence_.storing()) cancel_->setEnabled(false);  // the store is let finish
     perform(next);
@@ -188,8 +189,8 @@ void CommProgressDialog::sendProof(const ProofSequence::Step& step) {
                                                                  : link_->requestRead(this, static_cast<uint8_t>(step.field));
 }
 
-void CommProgressDialog::proofStepComplete(int succeeded) {
-    ProofSequence::Step next = proof_->advance(succeeded, comm_->getReply());
+void CommProgressDialog::proofStepComplete(int succeeded, const std::string& reply) {
+    ProofSequence::Step next = proof_->advance(succeeded, reply);
     progress_->setValue(stepCount_ + 1 + proofReads_);
     if (next.kind == ProofSequence::Step::Kind::Read) ++proofReads_;
     performProof(next);

@@ -54,16 +54,16 @@ public:
     const std::optional<SetupReport::LastCheck>& lastCheck() const { return check_; }
 
 private:
-    void linkRequestComplete(RequestTicket ticket, int result) override;
+    void linkRequestComplete(const RequestCompletion& completion) override;
     void start();
-    void onStepComplete(int result);
+    void onStepComplete(const RequestCompletion& completion);
     void perform(const TransferSequence::Step& step);
     void send(const TransferSequence::Step& step);
     void finishTransfer();
     void startProof();
     void performProof(const ProofSequence::Step& step);
     void sendProof(const ProofSequence::Step& step);
-    void proofStepComplete(int succeeded);
+    void proofStepComplete(int succeeded, const std::string& reply);
     void proofFinished(const ProofSequence::Step& step);
     void stopEarly(const CatalogueMessage& failure);
     void finish(int code);

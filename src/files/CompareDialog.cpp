@@ -113,17 +113,17 @@ void CompareDialog::readSensor() {
     runRead(reads_->start());
 }
 
-void CompareDialog::after(int pauseMs, std::function<RequestTicket()> send, std::function<void(int)> then) {
+void CompareDialog::after(int pauseMs, std::function<RequestTicket()> send, std::function<void(int, const std::string&)> then) {
     then_ = std::move(then);
     pendingSend_ = std::move(send);
     pause_.start(static_cast<int>(TimeScale::scaledMs(pauseMs).count() / 1000));
 }
 
-void CompareDialog::linkRequestComplete(RequestTicket ticket, int result) {
-    if (ticket != expected_) return;
+void CompareDialog::linkRequestComplete(const RequestCompletion& completion) {
+    if (completion.ticket != expected_) return;
     expected_ = 0;
     // A write completes even when the port has gone; the link's error flag tells.
-    then_(result == 1 && comm_->getCommError() == 0 ? 1 : 0);
+    then_(completion.result == 1 && comm_->getCommError() == 0 ? 1 : 0, completion.reply);
 }
 
 void CompareDialog::runRead(const TransferSequence::Step& step) {
@@ -143,7 +143,7 @@ void CompareDialog::runRead(const TransferSequence::Step& step) {
     }
     char field = step.field;
     after(step.pauseMs, [this, field] { return link_->requestRead(this, static_cast<uint8_t>(field)); },
-          [this](int succeeded) { runRead(reads_->advance(succeeded, comm_->getReply())); });
+          [this](int succeeded, const std::string& reply) { runRead(reads_->advance(succeeded, reply)); });
 }
 
 void CompareDialog::showRows() {
@@ -231,7 +231,7 @@ void CompareDialog::runWrite(const FieldSequence::Step& step) {
     bool store = step.kind == Kind::Store;
     std::string data = store ? std::string() : file_[static_cast<unsigned char>(field)];
     after(step.pauseMs, [this, field, data] { return link_->requestWrite(this, static_cast<uint8_t>(field), data); },
-          [this, field, store](int succeeded) {
+          [this, field, store](int succeeded, const std::string&) {
               if (succeeded && !store) written_ += field;
               runWrite(writes_->advance(succeeded));
           });
@@ -253,7 +253,7 @@ void CompareDialog::runProof(const ProofSequence::Step& step) {
     char field = step.field;
     after(step.pauseMs,
           [this, connect, field] { return connect ? link_->requestConnect(this) : link_->requestRead(this, static_cast<uint8_t>(field)); },
-          [this](int succeeded) { runProof(proof_->advance(succeeded, comm_->getReply())); });
+          [this](int succeeded, const std::string& reply) { runProof(proof_->advance(succeeded, reply)); });
 }
 
 }  // namespace veltrano

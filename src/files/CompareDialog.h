@@ -54,7 +54,7 @@ public:
     void saveReport();
 
 private:
-    void linkRequestComplete(RequestTicket ticket, int result) override;
+    void linkRequestComplete(const RequestCompletion& completion) override;
     void start();
     void readSensor();
     void showRows();
@@ -62,7 +62,7 @@ private:
     void runRead(const TransferSequence::Step& step);
     void runWrite(const FieldSequence::Step& step);
     void runProof(const ProofSequence::Step& step);
-    void after(int pauseMs, std::function<RequestTicket()> send, std::function<void(int)> then);
+    void after(int pauseMs, std::function<RequestTicket()> send, std::function<void(int, const std::string&)> then);
     void setBusy(bool busy);
     QString label(int id) const;
 
@@ -76,7 +76,7 @@ private:
     std::optional<TransferSequence> reads_;
     std::optional<FieldSequence> writes_;
     std::optional<ProofSequence> proof_;
-    std::function<void(int)> then_;
+    std::function<void(int, const std::string&)> then_;
     RequestTicket expected_ = 0;
     QTimer pause_;
     std::function<RequestTicket()> pendingSend_;

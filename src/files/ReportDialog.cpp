@@ -93,13 +93,13 @@ void ReportDialog::perform(const InfoReadSequence::Step& step) {
     pause_.start(static_cast<int>(TimeScale::scaledMs(step.pauseMs).count() / 1000));
 }
 
-void ReportDialog::linkRequestComplete(RequestTicket ticket, int result) {
-    if (ticket != expected_) return;
+void ReportDialog::linkRequestComplete(const RequestCompletion& completion) {
+    if (completion.ticket != expected_) return;
     expected_ = 0;
     progress_->setValue(progress_->value() + 1);
     // A read completes even when the port has gone; the link's error flag tells.
-    int succeeded = result == 1 && comm_->getCommError() == 0 ? 1 : 0;
-    perform(reads_->advance(succeeded, comm_->getReply()));
+    int succeeded = completion.result == 1 && comm_->getCommError() == 0 ? 1 : 0;
+    perform(reads_->advance(succeeded, completion.reply));
 }
 
 void ReportDialog::save() {

@@ -38,7 +38,7 @@ public:
     const QString& savedPath() const { return saved_; }
 
 private:
-    void linkRequestComplete(RequestTicket ticket, int result) override;
+    void linkRequestComplete(const RequestCompletion& completion) override;
     void perform(const InfoReadSequence::Step& step);
     void save();
     void finish(bool saved);

@@ -20,13 +20,14 @@ void FieldSequencePage::runFields(FieldSequence sequence) {
 }
 
 // A write counts once its frame left the port and the link still stands.
-void FieldSequencePage::onCommComplete(int result) {
+void FieldSequencePage::onCommComplete(const RequestCompletion& completion) {
+    int result = completion.result;
     if (readingBack_ && result == 1) {
         const std::string& wanted = written_[current_];
-        std::string held = comm()->getReply();
+        const std::string& held = completion.reply;
         if (!FieldComparison::sameValue(current_, wanted, held)) notKept_.push_back({current_, wanted, held});
     }
-    if (!fields_.writes() && !readingBack_ && result == 1) fieldRead(current_, comm()->getReply());
+    if (!fields_.writes() && !readingBack_ && result == 1) fieldRead(current_, completion.reply);
     int outcome = fields_.writes() ? (delivered(result) ? 1 : 0) : result;
     if (fields_.writes() && !fields_.storing() && outcome == 1) noteWritten(current_);
     perform(fields_.advance(outcome));

@@ -18,7 +18,7 @@ class FieldSequencePage : public SensorPage {
     Q_OBJECT
 public:
     explicit FieldSequencePage(Prompter& prompter) : prompter_(prompter) {}
-    void onCommComplete(int result) override;
+    void onCommComplete(const RequestCompletion& completion) override;
 
 protected:
     // After the store, the fields written are read back (no power cycle, so the page stays

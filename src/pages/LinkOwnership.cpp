@@ -16,8 +16,8 @@ constexpr RequestTicket kRefusal = RequestTicket(1) << 63;
 LinkOwnership::LinkOwnership(SensorComm* comm) : comm_(comm) {
     comm_->setCompletionTarget(this, WM_COMM_COMPLETE);
     requestBound_.setSingleShot(true);
-    requestBound_.setInterval(kRequestBoundMs);
-    connect(&requestBound_, &QTimer::timeout, this, &LinkOwnership::giveUpOutstanding);
+    requestBound_.setInterval(requestBoundMs_);
+    connect(&requestBound_, &QTimer::timeout, this, &LinkOwnership::cancelOutstanding);
 }
 
 LinkOwnership::~LinkOwnership() { detach(); }
@@ -77,18 +77,19 @@ RequestTicket LinkOwnership::requestPosition(LinkParty* party) {
 
 void LinkOwnership::postCompletion(unsigned, int) {}  // every request of the program carries a ticket
 
-void LinkOwnership::postRequestCompletion(unsigned, int result, RequestTicket ticket) {
-    fromWorker_.post([this, ticket, result] { deliver(ticket, result); });
+void LinkOwnership::postRequestCompletion(unsigned, const RequestCompletion& completion) {
+    fromWorker_.post([this, completion] { deliver(completion); });
 }
 
-void LinkOwnership::deliver(RequestTicket ticket, int result) {
+void LinkOwnership::deliver(const RequestCompletion& completion) {
+    RequestTicket ticket = completion.ticket;
     if (handsToHolderForTests_ && holder_ && holder_ != outstandingParty_) {
         if (ticket == outstanding_) {
             outstanding_ = 0;
             outstandingParty_ = nullptr;
             requestBound_.stop();
         }
-        holder_->receive(ticket, result);
+        holder_->receive(completion);
         if (outstanding_ == 0) runIdleWaiters();
         return;
     }
@@ -100,7 +101,7 @@ void LinkOwnership::deliver(RequestTicket ticket, int result) {
     outstanding_ = 0;
     outstandingParty_ = nullptr;
     requestBound_.stop();
-    if (party) party->receive(ticket, result);  // may make the next request
+    if (party) party->receive(completion);  // may make the next request
     else ++dropped_;                            // its party has gone
     if (outstanding_ == 0) runIdleWaiters();
 }
@@ -110,7 +111,7 @@ void LinkOwnership::deliverRefusal(RequestTicket ticket) {
     if (found == refused_.end()) return;
     LinkParty* party = found->second;
     refused_.erase(found);
-    party->receive(ticket, 0);
+    party->receive(RequestCompletion::of(ticket, 0));
 }
 
 void LinkOwnership::whenIdle(QObject* context, std::function<void()> then) {
@@ -122,10 +123,21 @@ void LinkOwnership::whenIdle(QObject* context, std::function<void()> then) {
     if (!requestBound_.isActive()) requestBound_.start();
 }
 
-void LinkOwnership::giveUpOutstanding() {
+// A request past its bound is cancelled in the worker, and its completion (0) is awaited like
+// any other: the next request never starts while the worker may still serve this one. Only a
+// worker that does not answer its cancel within another bound is given up.
+void LinkOwnership::cancelOutstanding() {
     if (outstanding_ == 0) return;
+    if (cancelled_ != outstanding_) {
+        comm_->getLog()->append(
+            TextFormat::printf("A request did not complete within %d ms; it is cancelled", requestBoundMs_));
+        cancelled_ = outstanding_;
+        comm_->cancelRequest(outstanding_);
+        requestBound_.start();
+        return;
+    }
     comm_->getLog()->append(
-        TextFormat::printf("A request did not complete within %d s; it is given up", kRequestBoundMs / 1000));
+        TextFormat::printf("A cancelled request did not complete within %d ms; it is given up", requestBoundMs_));
     outstanding_ = 0;
     outstandingParty_ = nullptr;
     runIdleWaiters();

@@ -52,25 +52,28 @@ public:
     bool outstanding() const { return outstanding_ != 0; }
     bool outstandingFor(const LinkParty* party) const { return outstanding_ != 0 && outstandingParty_ == party; }
     // Runs `then` once no request is out: at once when none is, otherwise after the completion
-    // has been handed over, or after kRequestBoundMs, when the request is given up.
+    // has been handed over. A request still out after kRequestBoundMs is cancelled, and its
+    // completion awaited.
     void whenIdle(QObject* context, std::function<void()> then);
 
     // CompletionTarget, called on the worker thread (or at once for a closed link).
     void postCompletion(unsigned message, int result) override;
-    void postRequestCompletion(unsigned message, int result, RequestTicket ticket) override;
+    void postRequestCompletion(unsigned message, const RequestCompletion& completion) override;
 
     long droppedCompletions() const { return dropped_; }
 
     // A fault only tests switch on, to show that their checks see it: each completion goes to
     // the party holding the link when it arrives, whoever made the request.
     static void setHandsCompletionsToTheHolderForTests(bool on) { handsToHolderForTests_ = on; }
+    // Tests shorten the bound of links made afterwards; 0 restores kRequestBoundMs.
+    static void setRequestBoundForTests(int milliseconds) { requestBoundMs_ = milliseconds > 0 ? milliseconds : kRequestBoundMs; }
 
 private:
     RequestTicket issue(LinkParty* party, const std::function<RequestTicket()>& send);
     RequestTicket refuse(LinkParty* party);
-    void deliver(RequestTicket ticket, int result);
+    void deliver(const RequestCompletion& completion);
     void deliverRefusal(RequestTicket ticket);
-    void giveUpOutstanding();
+    void cancelOutstanding();
     void runIdleWaiters();
 
     struct IdleWaiter {
@@ -83,6 +86,7 @@ private:
     LinkParty* holder_ = nullptr;
     unsigned long tenure_ = 0;
     RequestTicket outstanding_ = 0;
+    RequestTicket cancelled_ = 0;  // the outstanding request once its bound has cancelled it
     LinkParty* outstandingParty_ = nullptr;
     RequestTicket lastRefusal_ = 0;
     std::map<RequestTicket, LinkParty*> refused_;
@@ -90,6 +94,7 @@ private:
     QTimer requestBound_;
     long dropped_ = 0;
     static inline bool handsToHolderForTests_ = false;
+    static inline int requestBoundMs_ = kRequestBoundMs;
 };
 
 }  // namespace veltrano

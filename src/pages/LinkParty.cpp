@@ -11,14 +11,14 @@ void LinkParty::noteIssued(RequestTicket ticket) {
     issued_.push_back(ticket);
 }
 
-void LinkParty::receive(RequestTicket ticket, int result) {
-    auto found = std::find(issued_.begin(), issued_.end(), ticket);
+void LinkParty::receive(const RequestCompletion& completion) {
+    auto found = std::find(issued_.begin(), issued_.end(), completion.ticket);
     if (found == issued_.end()) {
         ++misdelivered_;
         return;
     }
     issued_.erase(found);
-    linkRequestComplete(ticket, result);
+    linkRequestComplete(completion);
 }
 
 }  // namespace veltrano

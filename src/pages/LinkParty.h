@@ -16,7 +16,7 @@ public:
 
     // The owner's side: a request of this party was made, or has completed.
     void noteIssued(RequestTicket ticket);
-    void receive(RequestTicket ticket, int result);
+    void receive(const RequestCompletion& completion);
 
     // Completions that reached a party that had not made their request (for tests; always 0).
     static long misdelivered() { return misdelivered_; }
@@ -24,7 +24,7 @@ public:
     static void forgetMisdeliveriesForTests() { misdelivered_ = 0; }
 
 protected:
-    virtual void linkRequestComplete(RequestTicket ticket, int result) = 0;
+    virtual void linkRequestComplete(const RequestCompletion& completion) = 0;
 
 private:
     static constexpr size_t kRemembered = 16;  // a party has one request out, rarely a stale one more

@@ -163,13 +163,14 @@ void MagnetPositionPage::getCurrentValues() {
     perform(stream_.start(comm()->getSensorType()));
 }
 
-void MagnetPositionPage::onCommComplete(int result) {
+void MagnetPositionPage::onCommComplete(const RequestCompletion& completion) {
+    int result = completion.result;
     switch (phase_) {
     case Phase::Starting:
-    case Phase::Leaving: perform(stream_.advance(result, comm()->getReply(), comm()->getVersion())); break;
+    case Phase::Leaving: perform(stream_.advance(result, completion.reply, comm()->getVersion())); break;
     case Phase::Streaming:
         // A failed sample keeps the last value shown, and counts.
-        if (result == 1) showPosition();
+        if (result == 1) showPosition(completion);
         else sampleFailed();
         break;
     case Phase::Idle: break;
@@ -257,16 +258,17 @@ void MagnetPositionPage::sampleTick() {
     if (!requestPending()) requestPosition();
 }
 
-void MagnetPositionPage::showPosition() {
-    double position = comm()->getPosition();
-    auto arrived = comm()->getPositionTime();
+void MagnetPositionPage::showPosition(const RequestCompletion& sample) {
+    double position = sample.position;
+    auto arrived = sample.positionTime;
     QString text = QString::asprintf("%01.01f", position);
     if (text != lastPositionText_) {
         positionBox_->setText(text);
         lastPositionText_ = text;
     }
-    measure({std::chrono::duration<double>(arrived - start_).count(), position, comm()->getPositionWord(), true});
+    measure({std::chrono::duration<double>(arrived - start_).count(), position, sample.positionWord, true});
     ++samplesShown_;
+    lastArrival_ = arrived;
     lastLatency_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - arrived);
     emit positionShown();
 }

@@ -43,7 +43,7 @@ public:
 
     void getCurrentValues() override;
     void setNewValues() override;
-    void onCommComplete(int result) override;
+    void onCommComplete(const RequestCompletion& completion) override;
     void setupTranslationMap() override;
     bool leaving() const override { return phase_ == Phase::Leaving; }
 
@@ -73,6 +73,8 @@ public:
     void sampleTick();
     // How long the last sample took from its arrival to the display, for benchmarks.
     std::chrono::microseconds lastDisplayLatency() const { return lastLatency_; }
+    // When the last sample shown arrived from the port (steady clock).
+    std::chrono::steady_clock::time_point lastSampleArrival() const { return lastArrival_; }
     long samplesShown() const { return samplesShown_; }
 
 signals:
@@ -85,7 +87,7 @@ private:
 
     void perform(const StreamSequence::Step& step);
     void send(const StreamSequence::Step& step);
-    void showPosition();
+    void showPosition(const RequestCompletion& sample);
     void sampleFailed();
     void measure(const PositionSample& sample);
     void showHealth();
@@ -121,6 +123,7 @@ private:
     QTimer restoreBound_;
     QString lastPositionText_;
     std::chrono::microseconds lastLatency_{0};
+    std::chrono::steady_clock::time_point lastArrival_{};
     long samplesShown_ = 0;
 };
 

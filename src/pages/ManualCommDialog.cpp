@@ -119,11 +119,10 @@ void ManualCommDialog::execute() {
     exchange_ = link_->requestRawExchange(this, parsed.bytes);
 }
 
-void ManualCommDialog::linkRequestComplete(RequestTicket ticket, int result) {
-    if (ticket != exchange_) return;
+void ManualCommDialog::linkRequestComplete(const RequestCompletion& completion) {
+    if (completion.ticket != exchange_) return;
     exchange_ = 0;
-    std::vector<uint8_t> reply;
-    if (result == 1) comm_->getRawReply(reply);  // 0: the link closed before the exchange ran
+    const std::vector<uint8_t>& reply = completion.rawBytes;  // empty when the link closed before the exchange ran
     receive_->setText(QString::fromStdString(ByteText::format(reply)));
     ascii_->setText(asciiOf(reply));
     setBusyCursor(0);

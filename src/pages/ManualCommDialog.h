@@ -44,7 +44,7 @@ public:
     static QString asciiOf(const std::vector<uint8_t>& bytes);
 
 private:
-    void linkRequestComplete(RequestTicket ticket, int result) override;
+    void linkRequestComplete(const RequestCompletion& completion) override;
     void showCutNotice();
 
     LinkOwnership* link_;

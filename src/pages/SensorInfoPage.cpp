@@ -107,11 +107,12 @@ void SensorInfoPage::getCurrentValues() {
 
 void SensorInfoPage::setNewValues() { stopSequence(); }
 
-void SensorInfoPage::onCommComplete(int result) {
+void SensorInfoPage::onCommComplete(const RequestCompletion& completion) {
+    int result = completion.result;
     if (step_ >= kPutBackWrite) {
-        putBackStep(result);
+        putBackStep(result, completion.reply);
     } else if (reads_ && !reads_->finished()) {
-        readStep(result);
+        readStep(result, completion.reply);
     } else {
         return;  // a completion after the table is complete
     }
@@ -119,8 +120,8 @@ void SensorInfoPage::onCommComplete(int result) {
     postStatusText();
 }
 
-void SensorInfoPage::readStep(int result) {
-    InfoReadSequence::Step next = reads_->advance(result, result == 1 ? comm()->getReply() : std::string());
+void SensorInfoPage::readStep(int result, const std::string& reply) {
+    InfoReadSequence::Step next = reads_->advance(result, result == 1 ? reply : std::string());
     if (next.kind == InfoReadSequence::Step::Kind::Failed) {
         endSequence(123, {static_cast<long long>(static_cast<unsigned char>(next.field))});
         return;
@@ -190,7 +191,7 @@ void SensorInfoPage::putBack(int word) {
 }
 
 // The ledger lets go of the word only once the sensor has stored it.
-void SensorInfoPage::putBackStep(int result) {
+void SensorInfoPage::putBackStep(int result, const std::string& reply) {
     if (result != 1) {
         endSequence(446);
         return;
@@ -210,10 +211,10 @@ void SensorInfoPage::putBackStep(int result) {
         });
         break;
     case kPutBackCheck:
-        replies_['D'] = comm()->getReply();
-        for (const auto& [row, text] : SensorInfoTable::decode('D', comm()->getReply(), catalogueText))
+        replies_['D'] = reply;
+        for (const auto& [row, text] : SensorInfoTable::decode('D', reply, catalogueText))
             setValue(row, QString::fromStdString(text));
-        if (static_cast<int>(hexToValue(comm()->getReply()) & 0xFFFFFF) == putBackWord_) endSequence(443, {wordText(putBackWord_)});
+        if (static_cast<int>(hexToValue(reply) & 0xFFFFFF) == putBackWord_) endSequence(443, {wordText(putBackWord_)});
         else endSequence(446);
         break;
     default: break;

@@ -25,7 +25,7 @@ public:
     SensorInfoPage(Prompter& prompter, PutBackLedger& putBacks);
     void getCurrentValues() override;
     void setNewValues() override;
-    void onCommComplete(int result) override;
+    void onCommComplete(const RequestCompletion& completion) override;
 
     QTableWidget* table() const { return table_; }
     int step() const { return step_; }
@@ -40,12 +40,12 @@ private:
     void showUnits();
     void setValue(int row, const QString& text);
     void fitColumns();
-    void readStep(int result);
+    void readStep(int result, const std::string& reply);
     void tableRead();
     void endSequence(int stringId, std::vector<FormatArg> args = {});
     void offerPutBack(int word);
     void putBack(int word);
-    void putBackStep(int result);
+    void putBackStep(int result, const std::string& reply);
 
     Prompter& prompter_;
     PutBackLedger& putBacks_;

@@ -28,7 +28,7 @@ void SensorPage::makeDialog(QWidget* parent, SensorComm* data) {
     BaseDialog::makeDialog(parent, data);
 }
 
-void SensorPage::onCommComplete(int) {}
+void SensorPage::onCommComplete(const RequestCompletion&) {}
 
 void SensorPage::startSequence() {
     stopSequence();
@@ -105,10 +105,10 @@ void SensorPage::requestPosition() {
     send([this](LinkOwnership& link) { return link.requestPosition(this); });
 }
 
-void SensorPage::linkRequestComplete(RequestTicket ticket, int result) {
-    if (ticket != expected_) return;  // of a sequence that has ended
+void SensorPage::linkRequestComplete(const RequestCompletion& completion) {
+    if (completion.ticket != expected_) return;  // of a sequence that has ended
     expected_ = 0;
-    onCommComplete(result);
+    onCommComplete(completion);
 }
 
 void SensorPage::pauseThen(unsigned long milliseconds, std::function<void()> next) {
@@ -137,7 +137,7 @@ void SensorPage::commitParameters() {
     if (skipsStoreForTests_) {
         unsigned sequence = sequence_;
         QMetaObject::invokeMethod(
-            this, [this, sequence] { if (sequenceRunning_ && sequence_ == sequence) onCommComplete(1); },
+            this, [this, sequence] { if (sequenceRunning_ && sequence_ == sequence) onCommComplete(RequestCompletion::of(0, 1)); },
             Qt::QueuedConnection);
         return;
     }

@@ -29,7 +29,7 @@ public:
     void makeDialog(QWidget* parent, SensorComm* data) override;
     // The owner of the link through which the page makes its requests (the main window's).
     void setLinkOwnership(LinkOwnership* link) { link_ = link; }
-    virtual void onCommComplete(int result);
+    virtual void onCommComplete(const RequestCompletion& completion);
     // A page that must put the sensor back before the link may change hands (after
     // setNewValues) is leaving until it has; it then emits leaveFinished(). So is a page whose
     // write sequence was let run on to its store.
@@ -98,7 +98,7 @@ protected:
     void setBusyCursor(int on);
 
 private:
-    void linkRequestComplete(RequestTicket ticket, int result) override;
+    void linkRequestComplete(const RequestCompletion& completion) override;
     void send(std::function<RequestTicket(LinkOwnership&)> request);
 
     SensorComm* comm_ = nullptr;

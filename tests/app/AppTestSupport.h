@@ -105,7 +105,7 @@ class RecordingPage : public SensorPage {
 public:
     void getCurrentValues() override { ++shown; }
     void setNewValues() override { ++left; }
-    void onCommComplete(int result) override { results.push_back(result); }
+    void onCommComplete(const RequestCompletion& completion) override { results.push_back(completion.result); }
     void read(uint8_t fieldId) { requestRead(fieldId); }
     int shown = 0;
     int left = 0;

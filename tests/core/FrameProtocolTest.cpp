@@ -47,7 +47,7 @@ protected:
 TEST_F(FrameProtocol, ReadsAFieldAndLogsBothFrames) {
     answerReadsWith("0A1819\r");
     EXPECT_EQ(read('V'), 1);
-    EXPECT_EQ(comm.getReply(), "0A1819");
+    EXPECT_EQ(completions.taken().reply, "0A1819");
     EXPECT_EQ(opener.state->allWritten(), bytesOf("VA\r"));
     EXPECT_EQ(opener.state->purges, std::vector<unsigned>{0x0F});
     EXPECT_EQ(log(), (std::vector<std::string>{"TX: [56][Get][TERM]", "RX: [30][Get][31][38][31][39][TERM]"}));
@@ -73,7 +73,7 @@ TEST_F(FrameProtocol, JudgesEachReplyByItsLengthAndTerminator) {
         comm.getLog()->clear();
         answerReadsWith(c.answer);
         EXPECT_EQ(read('F'), c.result) << c.answer;  // a text field: any six to eight printable characters
-        EXPECT_EQ(comm.getReply(), c.reply) << c.answer;
+        EXPECT_EQ(completions.taken().reply, c.reply) << c.answer;
         EXPECT_EQ(log().back(), c.lastLog) << c.answer;
     }
     comm.getLog()->clear();
@@ -97,7 +97,7 @@ TEST_F(FrameProtocol, AReplyNotOfItsFieldsFormIsAFailedRead) {
     for (const auto& c : cases) {
         answerReadsWith(c.answer);
         EXPECT_EQ(read(c.field), c.result) << c.field << " " << c.answer;
-        EXPECT_EQ(comm.getReply().empty(), c.result == 0) << c.field << " " << c.answer;
+        EXPECT_EQ(completions.taken().reply.empty(), c.result == 0) << c.field << " " << c.answer;
     }
     // A garbled version is no version: the connect fails instead of guessing a type from it.
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
@@ -267,7 +267,7 @@ TEST_F(FrameProtocol, PositionSamplesAreLeftAlignedSignedWords) {
         comm.requestPosition();
         EXPECT_EQ(completions.next(), c.result) << c.stream;
         if (c.result == 1) {
-            EXPECT_NEAR(comm.getPosition(), c.position, 1e-9) << c.stream;
+            EXPECT_NEAR(completions.taken().position, c.position, 1e-9) << c.stream;
         }
     }
 }
@@ -292,8 +292,7 @@ TEST_F(FrameProtocol, RawExchangeSendsByteByByteAndCollectsUntilSilence) {
     comm.requestRawExchange({'V', 'A', '\r'});
     EXPECT_EQ(completions.next(), 1);
     EXPECT_EQ(opener.state->writes, (std::vector<Bytes>{{'V'}, {'A'}, {'\r'}}));
-    Bytes reply;
-    comm.getRawReply(reply);
+    const Bytes& reply = completions.taken().rawBytes;
     EXPECT_EQ(reply, bytesOf("0A1819\r"));
     EXPECT_TRUE(log().empty());
     EXPECT_TRUE(opener.state->purges.empty());
@@ -306,8 +305,7 @@ TEST_F(FrameProtocol, RawExchangeStopsAtItsLimitWhenTheSensorNeverFallsSilent) {
     }
     comm.requestRawExchange({});
     EXPECT_EQ(completions.next(), 1);
-    Bytes reply;
-    comm.getRawReply(reply);
+    const Bytes& reply = completions.taken().rawBytes;
     EXPECT_EQ(reply.size(), SensorComm::kRawExchangeByteLimit);
     EXPECT_EQ(log(), std::vector<std::string>{"Raw exchange stopped after 1024 bytes: the sensor did not fall silent"});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,6 +225,43 @@ TEST(LinkRequests, ARequestReplacedByOneOfItsKindBeforeTheWorkerTookItFailsAtOnc
     link.release();
     EXPECT_EQ(link.results(3), (std::map<RequestTicket, int>{{replaced, 0}, {link.hanging, 0}, {write, 1}}));
     EXPECT_EQ(link.sortedFrames(), (std::vector<std::string>{"NN000100\r", "VA\r"}));
+}
+
+TEST(LinkRequests, ACancelWaitingOrServedEndsTheRequestWithNothingSentAfterItAndTheNextIsServed) {
+    HangingLink link;
+    RequestTicket waiting = link.comm.requestWrite('D', "000900");
+    link.comm.cancelRequest(waiting);  // not yet taken: fails at once, never sent
+    EXPECT_EQ(link.completions.next(), 0);
+    link.comm.cancelRequest(link.hanging);  // served: its blocked read ends now, not when the port speaks
+    EXPECT_EQ(link.completions.next(), 0);
+    EXPECT_EQ(link.completions.tickets(), (std::vector<RequestTicket>{waiting, link.hanging}));
+    EXPECT_EQ(link.sortedFrames(), std::vector<std::string>{"VA\r"});
+    // The port serves the next request as if nothing had happened.
+    link.opener.state->respond = [](const std::vector<uint8_t>&) { return std::vector<uint8_t>{'0', '0', '0', '1', '0', '0', '\r'}; };
+    link.comm.requestRead('N');
+    ASSERT_EQ(link.completions.next(), 1);
+    EXPECT_EQ(link.completions.taken().reply, "000100");
+}
+
+TEST(LinkPort, OnlyTheWorkerOpensSetsUpSwitchesUsesAndClosesThePort) {
+    Link link;
+    link.comm.setCompletionTarget(&link.completions, WM_COMM_COMPLETE);
+    link.opener.state->respond = [](const std::vector<uint8_t>&) { return std::vector<uint8_t>{'0', 'A', '1', '8', '1', '9', '\r'}; };
+    ASSERT_EQ(link.comm.openPort(1, 1), 1);
+    link.comm.requestRead('V');
+    ASSERT_EQ(link.completions.next(), 1);
+    link.comm.setLinkSpeed(1, 25, 5);
+    EXPECT_TRUE(link.comm.setRts(1));
+    link.comm.requestWrite('D', "000900");
+    ASSERT_EQ(link.completions.next(), 1);
+    link.comm.setLinkSpeed(0, 0, 0);
+    EXPECT_TRUE(link.comm.setRts(0));
+    link.comm.closePort();
+    EXPECT_EQ(link.opener.state->baudRates, (std::vector<int>{4800, 38400, 4800}));
+    EXPECT_EQ(link.opener.state->rtsCalls, (std::vector<bool>{false, true}));
+    std::set<std::thread::id> users = link.opener.state->usedBy;
+    EXPECT_EQ(users.size(), 1u);
+    EXPECT_EQ(users.count(std::this_thread::get_id()), 0u);
 }
 
 TEST(LinkRequests, AnIdlePortThatHangsUpIsReportedOnceAsALostLink) {

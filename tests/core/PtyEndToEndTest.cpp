@@ -64,7 +64,7 @@ TEST_F(PtyLink, ConnectsAndReadsEveryFieldThroughTermios) {
     for (char field : SensorFactoryValues::fieldIds(1)) {
         comm.requestRead(static_cast<uint8_t>(field));
         ASSERT_EQ(completions.next(), 1) << field;
-        EXPECT_EQ(comm.getReply(), factory.at(field));
+        EXPECT_EQ(completions.taken().reply, factory.at(field));
     }
     // A pseudo-terminal has no RTS line: the attempt is logged with its error, nothing more.
     auto log = comm.getLog()->lines();

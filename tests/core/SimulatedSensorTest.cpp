@@ -35,7 +35,7 @@ public:
     std::optional<std::string> read(char field) {
         comm.requestRead(static_cast<uint8_t>(field));
         if (completions.next() != 1) return std::nullopt;
-        return comm.getReply();
+        return completions.taken().reply;
     }
     void write(char field, const std::string& data) {
         comm.requestWrite(static_cast<uint8_t>(field), data);
@@ -111,12 +111,12 @@ TEST(SimulatedSensor, StreamsPositionsAfterARestartWithTheContinuousFlag) {
     for (int sample = 0; sample < 5; ++sample) {
         link.comm.requestPosition();
         ASSERT_EQ(link.completions.next(), 1);
-        EXPECT_NEAR(link.comm.getPosition(), 1234.5 + 2.0, 0.002);
+        EXPECT_NEAR(link.completions.taken().position, 1234.5 + 2.0, 0.002);
     }
     link.sensor().holdMagnetAt(10.0);
     link.comm.requestPosition();
     ASSERT_EQ(link.completions.next(), 1);
-    EXPECT_NEAR(link.comm.getPosition(), 12.0, 0.002);
+    EXPECT_NEAR(link.completions.taken().position, 12.0, 0.002);
     // Back to set-up mode: off, slow line, connect; then the word as it was.
     link.comm.setRts(0);
     link.comm.setLinkSpeed(0, 0, 0);

@@ -19,17 +19,25 @@ size_t FakePortState::rtsCallCount() {
 }
 
 int FakeSerialPort::applyLineSettings(const LineSettings& settings) {
+    noteUser();
     std::lock_guard<std::mutex> guard(state_->lock);
     if (state_->lineSettingsError) return state_->lineSettingsError;
     state_->baudRates.push_back(settings.baudRate);
     return 0;
 }
 
-int FakeSerialPort::applyTimeouts(const Timeouts&) { return state_->timeoutsError; }
+int FakeSerialPort::applyTimeouts(const Timeouts&) {
+    noteUser();
+    return state_->timeoutsError;
+}
 
-int FakeSerialPort::setQueueSizes(int, int) { return state_->queueError; }
+int FakeSerialPort::setQueueSizes(int, int) {
+    noteUser();
+    return state_->queueError;
+}
 
 ReadResult FakeSerialPort::readByte() {
+    noteUser();
     for (;;) {
         {
             std::lock_guard<std::mutex> cancelGuard(cancelLock_);
@@ -50,6 +58,7 @@ ReadResult FakeSerialPort::readByte() {
 }
 
 WriteResult FakeSerialPort::write(const uint8_t* bytes, size_t length) {
+    noteUser();
     std::lock_guard<std::mutex> guard(state_->lock);
     if (state_->writeError) return WriteResult::failed(0, state_->writeError);
     std::vector<uint8_t> written(bytes, bytes + length);
@@ -61,6 +70,7 @@ WriteResult FakeSerialPort::write(const uint8_t* bytes, size_t length) {
 }
 
 int FakeSerialPort::purge(unsigned flags) {
+    noteUser();
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->purges.push_back(flags);
     if (state_->purgeError) return state_->purgeError;
@@ -70,6 +80,7 @@ int FakeSerialPort::purge(unsigned flags) {
 }
 
 int FakeSerialPort::setRts(bool asserted) {
+    noteUser();
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->rtsCalls.push_back(asserted);
     return state_->rtsError;
@@ -81,24 +92,33 @@ void FakeSerialPort::cancel() {
 }
 
 void FakeSerialPort::resume() {
+    noteUser();
     std::lock_guard<std::mutex> guard(cancelLock_);
     cancelled_ = false;
 }
 
 int FakeSerialPort::drain() {
+    noteUser();
     std::lock_guard<std::mutex> guard(state_->lock);
     return state_->drainError;
 }
 
 int FakeSerialPort::hangUpError() {
+    noteUser();
     std::lock_guard<std::mutex> guard(state_->lock);
     ++state_->hangUpChecks;
     if (state_->hangUpFromCheck && state_->hangUpChecks < state_->hangUpFromCheck) return 0;
     return state_->hangUpError;
 }
 
+void FakeSerialPort::noteUser() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->usedBy.insert(std::this_thread::get_id());
+}
+
 std::unique_ptr<SerialPort> FakePortOpener::open(int, int* error) {
     std::lock_guard<std::mutex> guard(state->lock);
+    state->usedBy.insert(std::this_thread::get_id());
     *error = state->openError;
     if (state->openError) return nullptr;
     ++state->opens;

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/serial/PortOpener.h"
@@ -42,6 +44,8 @@ struct FakePortState {
     int hangUpFromCheck = 0;    // when set, hangUpError shows from this check on only
     int lowLatencyResult = SerialPort::kNoLowLatencyMode;  // what the driver says to low-latency mode
     int opens = 0;
+    // The threads that opened, used or closed a port (a cancel, meant for any thread, aside).
+    std::set<std::thread::id> usedBy;
 
     std::vector<uint8_t> allWritten();
     size_t rtsCallCount();
@@ -50,6 +54,7 @@ struct FakePortState {
 class FakeSerialPort : public SerialPort {
 public:
     explicit FakeSerialPort(std::shared_ptr<FakePortState> state) : state_(std::move(state)) {}
+    ~FakeSerialPort() override { noteUser(); }
     int applyLineSettings(const LineSettings& settings) override;
     int applyTimeouts(const Timeouts&) override;
     int setQueueSizes(int, int) override;
@@ -64,6 +69,8 @@ public:
     int enableLowLatency() override { return state_->lowLatencyResult; }
 
 private:
+    void noteUser();
+
     std::shared_ptr<FakePortState> state_;
     std::mutex cancelLock_;
     bool cancelled_ = false;

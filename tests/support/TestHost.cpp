@@ -27,19 +27,22 @@ std::vector<std::string> TestHost::messages() {
 void CompletionRecorder::postCompletion(unsigned message, int result) {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        pending_.push_back(result);
+        pending_.push_back(RequestCompletion::of(0, result));
         ++count_;
         lastMessage_ = message;
     }
     arrived_.notify_all();
 }
 
-void CompletionRecorder::postRequestCompletion(unsigned message, int result, RequestTicket ticket) {
+void CompletionRecorder::postRequestCompletion(unsigned message, const RequestCompletion& completion) {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        tickets_.push_back(ticket);
+        tickets_.push_back(completion.ticket);
+        pending_.push_back(completion);
+        ++count_;
+        lastMessage_ = message;
     }
-    postCompletion(message, result);
+    arrived_.notify_all();
 }
 
 std::vector<RequestTicket> CompletionRecorder::tickets() {
@@ -50,9 +53,9 @@ std::vector<RequestTicket> CompletionRecorder::tickets() {
 std::optional<int> CompletionRecorder::next(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(lock_);
     if (!arrived_.wait_for(guard, timeout, [this] { return !pending_.empty(); })) return std::nullopt;
-    int result = pending_.front();
+    taken_ = std::move(pending_.front());
     pending_.pop_front();
-    return result;
+    return taken_.result;
 }
 
 size_t CompletionRecorder::count() {

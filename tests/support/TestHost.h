@@ -33,9 +33,11 @@ private:
 class CompletionRecorder : public CompletionTarget {
 public:
     void postCompletion(unsigned message, int result) override;
-    void postRequestCompletion(unsigned message, int result, RequestTicket ticket) override;
+    void postRequestCompletion(unsigned message, const RequestCompletion& completion) override;
     // The next completion's result, or nullopt after `timeout`.
     std::optional<int> next(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // The whole completion the last next() took: the reply, raw bytes or sample it carried.
+    const RequestCompletion& taken() const { return taken_; }
     // The tickets the completions carried, in order of arrival.
     std::vector<RequestTicket> tickets();
     size_t count();
@@ -44,7 +46,8 @@ public:
 private:
     std::mutex lock_;
     std::condition_variable arrived_;
-    std::deque<int> pending_;
+    std::deque<RequestCompletion> pending_;
+    RequestCompletion taken_;
     size_t count_ = 0;
     unsigned lastMessage_ = 0;
     std::vector<RequestTicket> tickets_;

@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
-namespace veltrano {
+#include "RequestCompletion.h"
 
-// The number a request operation returns, which its completion carries back (never 0).
-using RequestTicket = uint64_t;
+namespace veltrano {
 
 // User message numbers the link posts (WM_USER + n in the window program).
 constexpr unsigned WM_COMM_COMPLETE = 0x40A;
@@ -22,9 +21,11 @@ class CompletionTarget {
 public:
     virtual ~CompletionTarget() = default;
     virtual void postCompletion(unsigned message, int result) = 0;
-    // The same, with the ticket of the request it completes; a target that routes each
-    // completion to whoever made the request overrides it.
-    virtual void postRequestCompletion(unsigned message, int result, RequestTicket) { postCompletion(message, result); }
+    // The same, with the ticket of the request it completes and the sensor's answer; a target
+    // that routes each completion to whoever made the request overrides it.
+    virtual void postRequestCompletion(unsigned message, const RequestCompletion& completion) {
+        postCompletion(message, completion.result);
+    }
 };
 
 }  // namespace veltrano

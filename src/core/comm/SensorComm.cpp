@@ -41,7 +41,6 @@ SensorComm::SensorComm(PortOpener& opener, CommHost& host) : opener_(opener), ho
 SensorComm::~SensorComm() {
     closePort();
     log_.clear();
-    rawBytes_.clear();
 }
 
 // ---------------------------------------------------------------- opening and closing
@@ -55,38 +54,51 @@ std::string SensorComm::catalogueMessage(const CatalogueMessage& message, const 
         separator);
 }
 
-// A port that could not be set up is closed again: the next open (a reconnect's) sets it up
-// anew instead of taking a half-set-up port for a working one.
 int SensorComm::failOpen(const CatalogueMessage& message) {
-    if (!worker_.joinable()) port_.reset();
     log_.append(catalogueMessage(message, " "));
     host_.showMessage(catalogueMessage(message));
     return 0;
 }
 
+// The worker opens and sets up the port. A port that could not be set up is closed again, and
+// the worker ends with it: the next open (a reconnect's) sets it up anew instead of taking a
+// half-set-up port for a working one.
 int SensorComm::openPort(int portNumber, int reportOpenFailure) {
-    std::string device = opener_.deviceName(portNumber);
-    if (!port_) {
-        int error = 0;
-        std::unique_ptr<SerialPort> port = opener_.open(portNumber, &error);
-        if (!port) {
-            // Not logged: the reconnect logic tries every 500 ms and would flood the log.
-            if (reportOpenFailure == 1) host_.showMessage(catalogueMessage(PortMessage::of(101, device, error)));
-            return 0;
-        }
-        port_ = std::move(port);
-        if (int e = port_->applyLineSettings(LineSettings{4800})) return failOpen(PortMessage::of(102, device, e));
-        if (int e = port_->applyTimeouts(Timeouts{})) return failOpen(PortMessage::of(103, device, e));
-        if (int e = port_->setQueueSizes(128, 128)) return failOpen(PortMessage::of(104, device, e));
-        askForLowLatency(device);
-        portNumber_ = portNumber;
+    if (portOpen_) {
+        commError_ = 0;
+        return 1;
     }
-    if (!worker_.joinable()) {
-        int error = 0;
-        if (!startWorker(&error)) return failOpen(PortMessage::threadFailure(error));
+    int threadError = 0;
+    if (!startWorker(&threadError)) return failOpen(PortMessage::threadFailure(threadError));
+    int openError = 0;
+    std::optional<CatalogueMessage> setUpFailure;
+    bool opened = onWorker([&] { return openAndSetUp(portNumber, &openError, &setUpFailure) ? 1 : 0; }, 0) == 1;
+    if (!opened) {
+        stopWorker();
+        if (setUpFailure) return failOpen(*setUpFailure);
+        // Not logged: the reconnect logic tries every 500 ms and would flood the log.
+        if (reportOpenFailure == 1)
+            host_.showMessage(catalogueMessage(PortMessage::of(101, opener_.deviceName(portNumber), openError)));
+        return 0;
     }
+    portNumber_ = portNumber;
     commError_ = 0;
     return 1;
+}
+
+// On the worker: the port is the worker's from its opening to its closing.
+bool SensorComm::openAndSetUp(int portNumber, int* openError, std::optional<CatalogueMessage>* setUpFailure) {
+    std::string device = opener_.deviceName(portNumber);
+    std::unique_ptr<SerialPort> port = opener_.open(portNumber, openError);
+    if (!port) return false;
+    if (int e = port->applyLineSettings(LineSettings{4800})) *setUpFailure = PortMessage::of(102, device, e);
+    else if (int e = port->applyTimeouts(Timeouts{})) *setUpFailure = PortMessage::of(103, device, e);
+    else if (int e = port->setQueueSizes(128, 128)) *setUpFailure = PortMessage::of(104, device, e);
+    if (*setUpFailure) return false;  // the port closes here, on the worker
+    port_ = std::move(port);
+    portOpen_ = true;
+    askForLowLatency(device);
+    return true;
 }
 
 // Saves most of the time a USB adapter would hold each reply; the link works without it, so a
@@ -103,7 +115,7 @@ void SensorComm::askForLowLatency(const std::string& device) {
 
 bool SensorComm::startWorker(int* error) {
     stopping_ = false;
-    port_->resume();
+    cancelling_ = false;
     {
         std::lock_guard<std::mutex> guard(endLock_);
         workerRunning_ = true;
@@ -138,11 +150,38 @@ void SensorComm::stopWorker() {
     worker_.join();
 }
 
+// The worker closes the port as it ends.
 void SensorComm::closePort() {
     setKeepAlive(0);
     if (worker_.joinable()) stopWorker();
-    port_.reset();
     failUnserved();
+}
+
+int SensorComm::onWorker(std::function<int()> operation, int withoutWorker) {
+    if (!worker_.joinable()) return withoutWorker;
+    std::unique_lock<std::mutex> guard(operationLock_);
+    operation_ = std::move(operation);
+    operationFinished_ = false;
+    guard.unlock();
+    events_.signal(kPortOperation);
+    guard.lock();
+    operationDone_.wait(guard, [this] { return operationFinished_; });
+    return operationResult_;
+}
+
+void SensorComm::runPortOperation() {
+    std::function<int()> operation;
+    {
+        std::lock_guard<std::mutex> guard(operationLock_);
+        operation = std::move(operation_);
+    }
+    int result = operation ? operation() : 0;
+    {
+        std::lock_guard<std::mutex> guard(operationLock_);
+        operationResult_ = result;
+        operationFinished_ = true;
+    }
+    operationDone_.notify_all();
 }
 
 // What the closed link will never serve fails now, in the order it was asked for.
@@ -163,12 +202,15 @@ void SensorComm::setLinkSpeed(int fast, int bitCount, int resolution) {
     int baudRate = fast == 1 ? 38400 : 4800;
     bitCount_ = fast == 1 ? (bitCount & 0xFF) : 0;
     positionScale_ = fast == 1 ? resolution * 0.001 : 0.0;
-    int error = EBADF;
-    if (port_) {
-        port_->drain();  // what was written at the old speed must leave first
-        error = port_->applyLineSettings(LineSettings{baudRate});
-        port_->purge(kPurgeRxClear);
-    }
+    int error = onWorker(
+        [this, baudRate] {
+            if (!port_) return EBADF;
+            port_->drain();  // what was written at the old speed must leave first
+            int failed = port_->applyLineSettings(LineSettings{baudRate});
+            port_->purge(kPurgeRxClear);
+            return failed;
+        },
+        EBADF);
     if (error) log_.append(catalogueMessage(PortMessage::of(102, opener_.deviceName(portNumber_), error), " "));
 }
 
@@ -187,7 +229,15 @@ void SensorComm::setCompletionTarget(CompletionTarget* target, unsigned message)
     completionMessage_ = message;
 }
 
-void SensorComm::setVersion(const std::string& text) { version_ = text; }
+void SensorComm::setVersion(const std::string& text) {
+    std::lock_guard<std::mutex> guard(versionLock_);
+    version_ = text;
+}
+
+std::string SensorComm::getVersion() const {
+    std::lock_guard<std::mutex> guard(versionLock_);
+    return version_;
+}
 
 // ---------------------------------------------------------------- requests
 
@@ -222,6 +272,31 @@ RequestTicket SensorComm::requestRawExchange(const std::vector<uint8_t>& bytes) 
 
 RequestTicket SensorComm::requestPosition() { return issue(kPositionSample, {}); }
 
+void SensorComm::cancelRequest(RequestTicket ticket) {
+    if (ticket == 0) return;
+    bool waiting = false;
+    {
+        std::lock_guard<std::mutex> pendingGuard(pendingLock_);
+        for (auto& pending : pending_) {
+            if (pending.ticket != ticket) continue;
+            pending = PendingRequest{};
+            waiting = true;
+        }
+        if (!waiting) {
+            std::lock_guard<std::mutex> servingGuard(servingLock_);
+            if (serving_ != ticket) return;  // it has completed meanwhile; its completion is on its way
+            cancelling_ = true;
+            {
+                std::lock_guard<std::mutex> guard(endLock_);
+            }
+            workerEnded_.notify_all();  // ends a pause in progress
+            port_->cancel();            // ends a blocked read or write: the one call meant for any thread
+        }
+    }
+    log_.append(TextFormat::printf("Request %llu cancelled", static_cast<unsigned long long>(ticket)));
+    if (waiting) postCompletion(0, ticket);  // never taken: nothing of it was sent
+}
+
 // ---------------------------------------------------------------- worker
 
 void SensorComm::workerLoop() {
@@ -235,43 +310,71 @@ void SensorComm::workerLoop() {
             lastCheck = std::chrono::steady_clock::now();
         }
         if (request < 0) continue;
+        if (request == kPortOperation) {
+            runPortOperation();
+            continue;
+        }
         if (stopping_) continue;  // the link is closing: closePort fails what still waits
         if (request == kWakeUp) {
             serve(request, {});
             continue;
         }
         PendingRequest taken = take(request);
-        int result = serve(request, taken);
+        if (taken.ticket == 0) continue;  // cancelled before it was taken
+        RequestCompletion completion = serve(request, taken);
+        if (endServing(taken.ticket)) completion = RequestCompletion::of(taken.ticket, 0);
         // A request cut short by closePort fails there, once the worker has ended.
         if (stopping_) cutOffTicket_ = taken.ticket;
-        else postCompletion(result, taken.ticket);
+        else postCompletion(std::move(completion));
     }
+    port_.reset();  // closed by the thread that used it
+    portOpen_ = false;
     std::lock_guard<std::mutex> guard(endLock_);
     workerRunning_ = false;
     workerEnded_.notify_all();
 }
 
+// Taking a request and marking it served happen under one lock, so a cancel finds it in one
+// place or the other.
 SensorComm::PendingRequest SensorComm::take(int request) {
     std::lock_guard<std::mutex> guard(pendingLock_);
-    return std::exchange(pending_[static_cast<size_t>(request)], PendingRequest{});
+    PendingRequest taken = std::exchange(pending_[static_cast<size_t>(request)], PendingRequest{});
+    std::lock_guard<std::mutex> servingGuard(servingLock_);
+    serving_ = taken.ticket;
+    return taken;
 }
 
-int SensorComm::serve(int request, const PendingRequest& taken) {
+// True when the request was cancelled; the port then serves the next request again.
+bool SensorComm::endServing(RequestTicket ticket) {
+    std::lock_guard<std::mutex> guard(servingLock_);
+    serving_ = 0;
+    if (!cancelling_.exchange(false)) return false;
+    if (!stopping_) port_->resume();
+    log_.append(TextFormat::printf("Request %llu ended by its cancel", static_cast<unsigned long long>(ticket)));
+    return true;
+}
+
+RequestCompletion SensorComm::serve(int request, const PendingRequest& taken) {
+    RequestCompletion done;
+    done.ticket = taken.ticket;
     switch (request) {
-    case kConnect: return connectSensor();
-    case kReadField: return readField(taken.fieldId);
-    case kWriteField: return writeField(taken.fieldId, taken.data);
-    case kWakeUp: sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false); return 0;
-    case kRawExchange: return rawExchange(taken.bytes);
-    case kPositionSample: return readPosition();
-    default: return 0;
+    case kConnect: done.result = connectSensor(); break;
+    case kReadField: done.result = readField(taken.fieldId, &done.reply); break;
+    case kWriteField: done.result = writeField(taken.fieldId, taken.data); break;
+    case kWakeUp: sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false); break;
+    case kRawExchange: done.result = rawExchange(taken.bytes, &done.rawBytes); break;
+    case kPositionSample: done.result = readPosition(&done); break;
+    default: break;
     }
+    return done;
 }
 
-void SensorComm::postCompletion(int result, RequestTicket ticket) {
+void SensorComm::postCompletion(RequestCompletion completion) {
     std::lock_guard<std::mutex> guard(targetLock_);
-    if (target_) target_->postRequestCompletion(completionMessage_, result, ticket);
+    if (target_) target_->postRequestCompletion(completionMessage_, completion);
 }
+
+void SensorComm::postCompletion(int result, RequestTicket ticket) { postCompletion(RequestCompletion::of(ticket, result)); }
 
 // An idle port that was unplugged shows nothing until the next request; the worker looks
 // at it between requests and reports the loss as a failed write would.
@@ -286,7 +389,7 @@ void SensorComm::watchForHangUp() {
 
 bool SensorComm::pause(long milliseconds) {
     std::unique_lock<std::mutex> guard(endLock_);
-    return !workerEnded_.wait_for(guard, TimeScale::scaledMs(milliseconds), [this] { return stopping_.load(); });
+    return !workerEnded_.wait_for(guard, TimeScale::scaledMs(milliseconds), [this] { return interrupted(); });
 }
 
 void SensorComm::reportLinkFailure(const char* operation, int error) {
@@ -300,7 +403,7 @@ bool SensorComm::sendFrame(const uint8_t* bytes, size_t length, bool purge) {
     bool purged = true;
     if (purge) {
         if (int error = port_->purge(kPurgeAll)) {
-            if (!stopping_) reportLinkFailure("PurgeComm", error);
+            if (!interrupted()) reportLinkFailure("PurgeComm", error);
             purged = false;
         }
     }
@@ -325,14 +428,14 @@ bool SensorComm::sendFrame(const uint8_t* bytes, size_t length, bool purge) {
 bool SensorComm::deliverFrame(const uint8_t* bytes, size_t length) {
     if (!sendFrame(bytes, length, true)) return false;
     if (int error = port_->drain()) {
-        if (!stopping_) reportLinkFailure("FlushFileBuffers", error);
+        if (!interrupted()) reportLinkFailure("FlushFileBuffers", error);
         return false;
     }
     return portStillThere("a write");
 }
 
 bool SensorComm::portStillThere(const char* after) {
-    if (stopping_) return false;
+    if (interrupted()) return false;
     if (int error = port_->hangUpError()) {
         log_.append(TextFormat::printf("Port hang-up after %s. Error = %d", after, error));
         commError_ = 1;
@@ -348,14 +451,14 @@ std::vector<uint8_t> SensorComm::receiveFrame(size_t maxCount) {
         ReadResult read = port_->readByte();
         if (read.status == ReadResult::Status::Failed) {
             // A read fails only when the device has gone: the link is lost as after a failed write.
-            if (!stopping_) reportLinkFailure("ReadFile", read.error);
+            if (!interrupted()) reportLinkFailure("ReadFile", read.error);
             break;
         }
         if (read.status != ReadResult::Status::Byte) break;
         buffer.push_back(read.byte);
         if (read.byte == kCR) break;
     }
-    if (!stopping_) logFrame(false, buffer.data(), buffer.size());
+    if (!interrupted()) logFrame(false, buffer.data(), buffer.size());
     return buffer;
 }
 
@@ -364,22 +467,22 @@ void SensorComm::logFrame(bool transmit, const uint8_t* bytes, size_t length) {
     log_.appendFrame(transmit, bytes, length);
 }
 
-int SensorComm::readField(uint8_t fieldId) {
-    reply_.clear();
+int SensorComm::readField(uint8_t fieldId, std::string* reply) {
+    reply->clear();
     const uint8_t request[] = {fieldId, 'A', kCR};
     sendFrame(request, sizeof request, true);
     std::vector<uint8_t> received = receiveFrame(kReplyBuffer);
-    if (stopping_) return 0;
+    if (interrupted()) return 0;
     size_t n = received.size();
     if (n >= 7 && n <= 9) {
         if (received[n - 1] == kCR) {
-            std::string reply(received.begin(), received.end() - 1);
+            std::string text(received.begin(), received.end() - 1);
             // A stray byte must not turn into a value: a reply not of its field's form is no reply.
-            if (!FieldCatalogue::hasFieldForm(static_cast<char>(fieldId), reply)) {
+            if (!FieldCatalogue::hasFieldForm(static_cast<char>(fieldId), text)) {
                 log_.append(TextFormat::printf("Reply of field $%02X refused: it is not of the field's form", fieldId));
                 return 0;
             }
-            reply_ = std::move(reply);
+            *reply = std::move(text);
             return 1;
         }
         log_.append(TextFormat::printf("Invalid message terminator received ($%02X)", received[n - 1]));
@@ -422,18 +525,19 @@ bool SensorComm::isStoreCommand(uint8_t fieldId, const std::string& data) {
 // The type follows from the version: until a connect has read it, neither is known, so no page
 // takes the sensor now on the port for the one connected before.
 int SensorComm::connectSensor() {
-    version_.clear();
+    setVersion({});
     sensorType_ = 3;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        bool switchedOff = setRts(0);
+        bool switchedOff = switchRts(0);
         if (!pause(kPowerOffMs)) return 0;
-        connectCycledPower_ = setRts(1) && switchedOff;
+        connectCycledPower_ = switchRts(1) && switchedOff;
         sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, true);
-        for (int i = 0; i < kWakeUpRepeats && !stopping_; ++i) sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false);
-        if (stopping_) return 0;
-        if (readField('V') == 1) {
-            version_ = reply_;
-            return version_.size() >= 2 ? detectSensorType() : 0;
+        for (int i = 0; i < kWakeUpRepeats && !interrupted(); ++i) sendFrame(kWakeUpFrame, sizeof kWakeUpFrame, false);
+        if (interrupted()) return 0;
+        std::string version;
+        if (readField('V', &version) == 1) {
+            setVersion(version);
+            return version.size() >= 2 ? detectSensorType() : 0;
         }
     }
     return 0;
@@ -441,67 +545,74 @@ int SensorComm::connectSensor() {
 
 // A sensor that never falls silent (the position stream) would keep this collecting for
 // ever: it stops at a byte limit or a time limit, and says so in the log.
-int SensorComm::rawExchange(const std::vector<uint8_t>& bytes) {
+int SensorComm::rawExchange(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* collected) {
+    collected->clear();
     for (uint8_t byte : bytes) {
         WriteResult written = port_->write(&byte, 1);
         if (written.status == WriteResult::Status::Failed) {
             reportLinkFailure("WriteFile", written.error);  // the port has gone: nothing more goes out
-            rawBytes_.clear();
             return 1;
         }
         if (written.status == WriteResult::Status::Cancelled) break;
     }
-    rawBytes_.clear();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRawExchangeTimeLimitMs);
     for (;;) {
-        if (rawBytes_.size() >= kRawExchangeByteLimit || std::chrono::steady_clock::now() >= deadline) {
+        if (collected->size() >= kRawExchangeByteLimit || std::chrono::steady_clock::now() >= deadline) {
             log_.append(TextFormat::printf("Raw exchange stopped after %d bytes: the sensor did not fall silent",
-                                           (int)rawBytes_.size()));
+                                           (int)collected->size()));
             break;
         }
         ReadResult read = port_->readByte();
-        if (read.status == ReadResult::Status::Failed && !stopping_) reportLinkFailure("ReadFile", read.error);
+        if (read.status == ReadResult::Status::Failed && !interrupted()) reportLinkFailure("ReadFile", read.error);
         if (read.status != ReadResult::Status::Byte) break;
-        rawBytes_.push_back(read.byte);
+        collected->push_back(read.byte);
     }
     return 1;
 }
 
-int SensorComm::readPosition() {
+int SensorComm::readPosition(RequestCompletion* sample) {
     if (int error = port_->purge(kPurgeRxClear)) {
-        if (!stopping_) reportLinkFailure("PurgeComm", error);
+        if (!interrupted()) reportLinkFailure("PurgeComm", error);
         return 0;
     }
-    std::vector<uint8_t> sample = receiveFrame(kSampleLength);
+    std::vector<uint8_t> frame = receiveFrame(kSampleLength);
     // The purge lands anywhere in a stream that never pauses: the tail of a cut sample ends
     // in CR too soon, and the next sample is whole.
-    if (!sample.empty() && sample.size() < kSampleLength && sample.back() == kCR)
-        sample = receiveFrame(kSampleLength);
-    if (sample.size() != kSampleLength || sample[8] != kCR) return 0;
-    std::string digits(sample.begin(), sample.begin() + 8);
+    if (!frame.empty() && frame.size() < kSampleLength && frame.back() == kCR)
+        frame = receiveFrame(kSampleLength);
+    if (frame.size() != kSampleLength || frame[8] != kCR) return 0;
+    std::string digits(frame.begin(), frame.begin() + 8);
     if (!isHexText(digits)) return 0;  // a garbled sample is no position
-    positionWord_ = hexToValue(digits);
-    int32_t value = static_cast<int32_t>(positionWord_.load());
+    sample->positionWord = hexToValue(digits);
+    int32_t value = static_cast<int32_t>(sample->positionWord);
     int bits = bitCount_;
     for (int shift = 0; bits < 32 && shift < 32 - bits; ++shift) value >>= 1;  // keeps the sign
-    position_ = value * positionScale_.load();
-    positionTime_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    sample->position = value * positionScale_.load();
+    sample->positionTime = std::chrono::steady_clock::now();
     return 1;
 }
 
 bool SensorComm::setRts(int release) {
-    bool clear = release == 1;
-    int error = port_ ? port_->setRts(!clear) : EBADF;
-    if (error)
-        log_.append(TextFormat::printf("Error in EscapeCommFunction %s. Error = %d", clear ? "CLRRTS" : "SETRTS", error));
+    int error = onWorker([this, release] { return switchRts(release) ? 0 : 1; }, -1);
+    if (error < 0) logRtsFailure(release, EBADF);
     return error == 0;
+}
+
+bool SensorComm::switchRts(int release) {
+    int error = port_ ? port_->setRts(release != 1) : EBADF;
+    if (error) logRtsFailure(release, error);
+    return error == 0;
+}
+
+void SensorComm::logRtsFailure(int release, int error) {
+    log_.append(TextFormat::printf("Error in EscapeCommFunction %s. Error = %d", release == 1 ? "CLRRTS" : "SETRTS", error));
 }
 
 // ---------------------------------------------------------------- type detection
 
 int SensorComm::detectSensorType() {
     int type = 3;
-    int revision = static_cast<int>(hexToValue(version_.substr(0, 2)) & 0xFF);
+    int revision = static_cast<int>(hexToValue(getVersion().substr(0, 2)) & 0xFF);
     int low[3] = {0, 0, 0};
     int high[3] = {0, 0, 0};
     RegistryConfig config;

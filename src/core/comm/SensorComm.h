@@ -5,8 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,14 +26,26 @@
 namespace veltrano {
 
 // The one link to the sensor: the serial port, the worker thread that performs every
-// exchange, the request and reply fields both threads share, and the communication log.
-// The window thread stores a request and signals its event; the worker serves it and posts
-// the result to the completion target. A requester may give up a request and make the next one
-// while the worker still serves it: each request carries its own field and data, and one not
-// yet taken by the worker is replaced by the next of its kind, failing at once.
+// exchange, and the communication log. The worker alone touches the port: it opens it, sets it
+// up, switches RTS and the speed, purges and closes it, each at the request of the thread that
+// drives the link (the window's or the command line's). A request is stored and its event
+// signalled; the worker serves it and posts the completion, which carries the result and the
+// sensor's answer, to the completion target. A request not yet taken by the worker is replaced
+// by the next of its kind, failing at once; one taken can be cancelled, and its completion
+// still comes, so nothing is ever sent for two requests at once.
 class SensorComm {
 public:
-    enum Request { kConnect = 0, kReadField, kWriteField, kWakeUp, kRawExchange, kPositionSample, kQuit, kRequestCount };
+    enum Request {
+        kConnect = 0,
+        kReadField,
+        kWriteField,
+        kWakeUp,
+        kRawExchange,
+        kPositionSample,
+        kPortOperation,
+        kQuit,
+        kRequestCount
+    };
 
     static constexpr int kMaxWriteData = 8;
     static constexpr size_t kRawExchangeByteLimit = 1024;
@@ -49,7 +63,10 @@ public:
     SensorComm(const SensorComm&) = delete;
     SensorComm& operator=(const SensorComm&) = delete;
 
-    // --- the link (window thread) ---
+    // --- the link (the driving thread). Opening starts the worker, which opens and sets up the
+    // port; closing ends the worker, which closes it. Speed and RTS are switched by the worker
+    // between requests: the caller holds the link with no request out, so it waits only for a
+    // keep-alive frame at most.
     int openPort(int portNumber, int reportOpenFailure);
     void closePort();
     void setLinkSpeed(int fast, int bitCount, int resolution);
@@ -76,23 +93,20 @@ public:
     RequestTicket requestWrite(uint8_t fieldId, const std::string& data);
     RequestTicket requestRawExchange(const std::vector<uint8_t>& bytes);
     RequestTicket requestPosition();
+    // Ends a request that has not completed in time: one still waiting fails at once, the one
+    // the worker serves stops at its next step or blocked call. Its completion (0) still comes,
+    // after which the worker is free: a requester waits for it before the next request.
+    void cancelRequest(RequestTicket ticket);
 
-    // --- accessors, valid once the completion has arrived ---
-    std::string getReply() const { return reply_; }
-    void getRawReply(std::vector<uint8_t>& bytes) const { bytes = rawBytes_; }
+    // --- the link's state, valid once a connect's completion has arrived ---
     int getSensorType() const { return sensorType_; }
-    std::string getVersion() const { return version_; }
-    double getPosition() const { return position_; }
-    // The last valid sample's word as it came, eight hex digits.
-    uint32_t getPositionWord() const { return positionWord_; }
-    // When the last valid position sample arrived (steady clock), for latency figures.
-    std::chrono::steady_clock::time_point getPositionTime() const { return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(positionTime_.load())); }
+    std::string getVersion() const;
     int getPortNumber() const { return portNumber_; }
     int getCommError() const { return commError_; }
     int getBitCount() const { return bitCount_; }
     double getPositionScale() const { return positionScale_; }
     CommLog* getLog() { return &log_; }
-    bool isOpen() const { return port_ != nullptr; }
+    bool isOpen() const { return portOpen_; }
     bool keepAliveRunning() const { return keepAlive_.running(); }
 
 private:
@@ -100,26 +114,37 @@ private:
     void workerLoop();
     struct PendingRequest;
     PendingRequest take(int request);
-    int serve(int request, const PendingRequest& taken);
+    RequestCompletion serve(int request, const PendingRequest& taken);
+    void beginServing(RequestTicket ticket);
+    bool endServing(RequestTicket ticket);
+    bool interrupted() const { return stopping_ || cancelling_; }
+    void postCompletion(RequestCompletion completion);
     void postCompletion(int result, RequestTicket ticket);
+    void runPortOperation();
     void watchForHangUp();
     bool pause(long milliseconds);
     int connectSensor();
-    int readField(uint8_t fieldId);
+    int readField(uint8_t fieldId, std::string* reply);
     int writeField(uint8_t fieldId, const std::string& data);
     bool sendFrame(const uint8_t* bytes, size_t length, bool purge);
     bool deliverFrame(const uint8_t* bytes, size_t length);
     bool portStillThere(const char* after);
     std::vector<uint8_t> receiveFrame(size_t maxCount);
     void logFrame(bool transmit, const uint8_t* bytes, size_t length);
-    int rawExchange(const std::vector<uint8_t>& bytes);
-    int readPosition();
+    int rawExchange(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* collected);
+    int readPosition(RequestCompletion* sample);
     void reportLinkFailure(const char* operation, int error);
+    bool switchRts(int release);
+    void logRtsFailure(int release, int error);
 
-    // window side
+    // driving side
     std::string catalogueMessage(const CatalogueMessage& message, const std::string& separator = "\n") const;
     int failOpen(const CatalogueMessage& message);
+    bool openAndSetUp(int portNumber, int* openError, std::optional<CatalogueMessage>* setUpFailure);
     void askForLowLatency(const std::string& device);
+    // Runs `operation` on the worker between requests and returns its result; EBADF when no
+    // worker runs.
+    int onWorker(std::function<int()> operation, int withoutWorker);
     bool startWorker(int* error);
     void stopWorker();
     RequestTicket issue(int request, PendingRequest carried);
@@ -127,7 +152,8 @@ private:
 
     PortOpener& opener_;
     CommHost& host_;
-    std::unique_ptr<SerialPort> port_;
+    std::unique_ptr<SerialPort> port_;  // the worker's alone
+    std::atomic<bool> portOpen_{false};
     std::thread worker_;
     AutoResetEventSet events_{kRequestCount};
     PeriodicTimer keepAlive_;
@@ -149,24 +175,31 @@ private:
         std::vector<uint8_t> bytes;
     };
 
-    // Tickets: the last one handed out (window thread), the one closePort cut off in the middle.
+    // Tickets: the last one handed out (driving thread), the one closePort cut off in the middle.
     RequestTicket lastTicket_ = 0;
     std::atomic<RequestTicket> cutOffTicket_{0};
     std::mutex pendingLock_;
     std::array<PendingRequest, kRequestCount> pending_{};
 
-    // Reply fields: written by the worker before the completion that hands them to the window
-    // thread.
-    std::vector<uint8_t> rawBytes_;
+    // The request the worker serves, and whether it is being cancelled. The lock keeps a cancel
+    // from reaching the port after its request has ended, where it would cut off the next one.
+    std::mutex servingLock_;
+    RequestTicket serving_ = 0;
+    std::atomic<bool> cancelling_{false};
+
+    // A port operation handed to the worker, and its result.
+    std::mutex operationLock_;
+    std::condition_variable operationDone_;
+    std::function<int()> operation_;
+    int operationResult_ = 0;
+    bool operationFinished_ = false;
+
     int portNumber_ = 1;
     std::atomic<int> sensorType_{0};
     std::atomic<int> bitCount_{0};
     std::atomic<double> positionScale_{0.0};
-    std::string reply_;
+    mutable std::mutex versionLock_;
     std::string version_;
-    std::atomic<double> position_{0.0};
-    std::atomic<uint32_t> positionWord_{0};
-    std::atomic<std::chrono::steady_clock::duration::rep> positionTime_{0};
     std::atomic<int> commError_{0};
     std::atomic<bool> connectCycledPower_{false};
     CommLog log_;
