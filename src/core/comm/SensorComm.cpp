@@ -95,7 +95,10 @@ bool SensorComm::openAndSetUp(int portNumber, int* openError, std::optional<Cata
     else if (int e = port->applyTimeouts(Timeouts{})) *setUpFailure = PortMessage::of(103, device, e);
     else if (int e = port->setQueueSizes(128, 128)) *setUpFailure = PortMessage::of(104, device, e);
     if (*setUpFailure) return false;  // the port closes here, on the worker
-    port_ = std::move(port);
+    {
+        std::lock_guard<std::mutex> guard(servingLock_);
+        port_ = std::move(port);
+    }
     portOpen_ = true;
     askForLowLatency(device);
     return true;
@@ -141,7 +144,10 @@ void SensorComm::stopWorker() {
     }
     workerEnded_.notify_all();  // ends a pause in progress
     events_.signal(kQuit);
-    if (port_) port_->cancel();
+    {
+        std::lock_guard<std::mutex> guard(servingLock_);  // the worker may be closing the port
+        if (port_) port_->cancel();
+    }
     std::unique_lock<std::mutex> guard(endLock_);
     bool ended = workerEnded_.wait_for(guard, std::chrono::milliseconds(kCloseWaitMs), [this] { return !workerRunning_; });
     guard.unlock();
@@ -327,7 +333,10 @@ void SensorComm::workerLoop() {
         if (stopping_) cutOffTicket_ = taken.ticket;
         else postCompletion(std::move(completion));
     }
-    port_.reset();  // closed by the thread that used it
+    {
+        std::lock_guard<std::mutex> servingGuard(servingLock_);
+        port_.reset();  // closed by the thread that used it
+    }
     portOpen_ = false;
     std::lock_guard<std::mutex> guard(endLock_);
     workerRunning_ = false;

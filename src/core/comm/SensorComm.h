@@ -182,7 +182,8 @@ private:
     std::array<PendingRequest, kRequestCount> pending_{};
 
     // The request the worker serves, and whether it is being cancelled. The lock keeps a cancel
-    // from reaching the port after its request has ended, where it would cut off the next one.
+    // from reaching the port after its request has ended, where it would cut off the next one,
+    // and from reaching a port the worker is opening or closing.
     std::mutex servingLock_;
     RequestTicket serving_ = 0;
     std::atomic<bool> cancelling_{false};
