@@ -13,7 +13,7 @@ void CrossThreadMailbox::post(std::function<void()> call) {
     }
     // One event a call, so that a call which runs a nested event loop (a message box) lets the
     // calls after it through as the event queue would.
-    QMetaObject::invokeMethod(this, "deliverNext", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CrossThreadMailbox::deliverNext, Qt::QueuedConnection);
 }
 
 void CrossThreadMailbox::deliverNext() {

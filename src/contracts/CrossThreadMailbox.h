@@ -21,7 +21,7 @@ public:
     void post(std::function<void()> call);
 
 private:
-    Q_INVOKABLE void deliverNext();
+    void deliverNext();
 
     std::mutex lock_;
     std::deque<std::function<void()>> calls_;
