@@ -8,7 +8,7 @@
 
 #include "app/VeltranoApp.h"
 #include "contracts/Prompter.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 
 namespace veltrano {
 class MagnetPositionPage;

@@ -14,8 +14,8 @@
 
 #include "core/comm/SensorComm.h"
 #include "core/config/RegistryConfig.h"
-#include "core/serial/SystemPortOpener.h"
-#include "core/text/StringCatalogue.h"
+#include "core/ports/SystemPortOpener.h"
+#include "core/files/StringCatalogue.h"
 
 using namespace veltrano;
 using Clock = std::chrono::steady_clock;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/comm/HexValue.h"
+#include "core/text/HexValue.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/FieldCodec.h"
 #include "core/files/TempCompTable.h"

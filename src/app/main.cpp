@@ -10,7 +10,7 @@
 #include "VeltranoApp.h"
 #include "core/config/RegistryConfig.h"
 #include "core/platform/TimeScale.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "core/text/ProgramVersion.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "CliProof.h"
 #include "ExitCode.h"
 #include "core/fields/FieldCatalogue.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano::cli {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "CliRequests.h"
-#include "core/fields/FieldComparison.h"
+#include "core/files/FieldComparison.h"
 #include "core/text/JsonValue.h"
 
 namespace veltrano::cli {

@@ -4,7 +4,7 @@
 #include "core/fields/FieldCatalogue.h"
 #include "core/sequences/FieldSequence.h"
 #include "core/sequences/TransferSequence.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano::cli {

@@ -1,6 +1,6 @@
 #include "CliHost.h"
 
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace veltrano::cli {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "ExitCode.h"
-#include "core/platform/CNumberFormat.h"
+#include "core/text/CNumberFormat.h"
 #include "core/platform/SystemError.h"
 #include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"

@@ -4,9 +4,9 @@
 #include "CliProof.h"
 #include "ExitCode.h"
 #include "core/fields/FieldCatalogue.h"
-#include "core/platform/CNumberFormat.h"
+#include "core/text/CNumberFormat.h"
 #include "core/sequences/FieldSequence.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano::cli {

@@ -7,7 +7,7 @@
 
 #include "CliDocument.h"
 #include "ExitCode.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano::cli {

@@ -2,7 +2,7 @@
 
 #include "ExitCode.h"
 #include "core/sequences/ProofSequence.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace veltrano::cli {
 

@@ -10,7 +10,7 @@
 #include "core/report/SetupReportJson.h"
 #include "core/sequences/InfoReadSequence.h"
 #include "core/text/ProgramVersion.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace veltrano::cli {
 

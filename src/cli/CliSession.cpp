@@ -25,7 +25,7 @@
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/text/ByteText.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "core/serial/SerialPortLister.h"
 #include "core/text/TextFormat.h"
 

@@ -13,7 +13,7 @@
 #include "CliRequests.h"
 #include "core/comm/SensorComm.h"
 #include "core/sequences/TransferSequence.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 
 namespace veltrano::cli {
 

@@ -9,7 +9,7 @@
 class QTranslator;
 
 #include "core/text/CatalogueMessage.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace veltrano {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "contracts/BaseDialog.h"
-#include "core/fields/FieldComparison.h"
+#include "core/files/FieldComparison.h"
 #include "core/files/BackupFile.h"
 #include "core/report/SetupReport.h"
 #include "core/sequences/FieldSequence.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace {
 

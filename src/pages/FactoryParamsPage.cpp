@@ -14,7 +14,7 @@
 #include "contracts/LanguageManager.h"
 #include "contracts/Platform.h"
 #include "contracts/Prompter.h"
-#include "core/comm/HexValue.h"
+#include "core/text/HexValue.h"
 #include "core/comm/SensorComm.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/FieldCodec.h"

@@ -4,7 +4,7 @@
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
 #include "core/comm/SensorComm.h"
-#include "core/fields/FieldComparison.h"
+#include "core/files/FieldComparison.h"
 #include "core/sequences/ProofSequence.h"
 
 namespace veltrano {

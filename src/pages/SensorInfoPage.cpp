@@ -9,7 +9,7 @@
 #include "MainWindowMessages.h"
 #include "contracts/LanguageManager.h"
 #include "contracts/Prompter.h"
-#include "core/comm/HexValue.h"
+#include "core/text/HexValue.h"
 #include "core/comm/SensorComm.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/SensorInfoTable.h"

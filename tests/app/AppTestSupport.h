@@ -12,7 +12,7 @@
 
 #include "contracts/Prompter.h"
 #include "app/VeltranoApp.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "pages/SensorPage.h"
 #include "ScopedProfile.h"
 #include "support/TestHost.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "PageWindow.h"
-#include "core/platform/CNumberFormat.h"
+#include "core/text/CNumberFormat.h"
 #include "pages/MagnetPositionPage.h"
 #include "pages/PositionStatisticsPanel.h"
 #include "pages/PositionTrend.h"

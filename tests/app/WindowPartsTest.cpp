@@ -27,7 +27,7 @@
 #include "app/Profile.h"
 #include "app/UserPorts.h"
 #include "contracts/SerialPortComboBox.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "contracts/BaseMenu.h"
 #include "contracts/HelpBrowser.h"
 #include "contracts/LanguageManager.h"

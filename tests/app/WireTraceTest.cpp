@@ -12,7 +12,7 @@
 #include "app/CommandIds.h"
 #include "app/StatusBarLed.h"
 #include "core/files/BackupFile.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "pages/FactoryParamsPage.h"
 #include "pages/MagnetPositionPage.h"
 #include "pages/ManualCommDialog.h"

@@ -17,7 +17,7 @@
 #include "CliSession.h"
 #include "ExitCode.h"
 #include "core/files/BackupFile.h"
-#include "core/platform/CNumberFormat.h"
+#include "core/text/CNumberFormat.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "core/sim/SimulatedSensor.h"
 #include "support/TestHost.h"

@@ -14,7 +14,7 @@
 #include "core/sequences/TransferSequence.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/FileSystem.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
 

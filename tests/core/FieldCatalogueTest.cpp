@@ -3,12 +3,12 @@
 #include <climits>
 #include <cmath>
 
-#include "core/comm/HexValue.h"
+#include "core/text/HexValue.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/FieldCodec.h"
 #include "core/fields/SensorInfoTable.h"
 #include "core/sim/SensorFactoryValues.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace veltrano {
 

@@ -14,7 +14,7 @@
 #include "core/files/FileMessage.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/SystemError.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "support/ScratchFolder.h"
 #include "support/SystemSays.h"
 

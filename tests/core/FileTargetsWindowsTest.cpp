@@ -11,7 +11,7 @@
 #include "core/files/AtomicFileWriter.h"
 #include "core/files/FileMessage.h"
 #include "core/platform/FileSystem.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHost.h"
 

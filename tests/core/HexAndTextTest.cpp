@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/comm/HexValue.h"
+#include "core/text/HexValue.h"
 #include "core/text/ByteText.h"
 #include "core/text/NumberText.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 #include "core/text/TextFormat.h"
 
 namespace veltrano {

@@ -8,7 +8,7 @@
 #include "core/comm/SensorComm.h"
 #include "core/platform/SystemError.h"
 #include "core/serial/PosixSerialPort.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "core/sim/PtyDeviceServer.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"

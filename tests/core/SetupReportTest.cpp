@@ -6,7 +6,7 @@
 #include "core/report/SetupReport.h"
 #include "core/report/SetupReportHtml.h"
 #include "core/sim/SimulatedSensor.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 using namespace veltrano;
 

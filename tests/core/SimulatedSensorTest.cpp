@@ -6,7 +6,7 @@
 #include "core/comm/SensorComm.h"
 #include "core/platform/SystemError.h"
 #include "core/platform/TimeScale.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "core/sim/SensorFactoryValues.h"
 #include "support/TestHost.h"
 #include "support/SystemSays.h"

@@ -5,7 +5,7 @@
 
 #include "core/fields/SsiWordLayout.h"
 #include "core/fields/SsiWordText.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 using namespace veltrano;
 

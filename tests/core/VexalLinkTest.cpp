@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "core/sim/SimulatedVexalDisplay.h"
 #include "core/vexal/VexalLink.h"
 #include "support/FakeSerialPort.h"

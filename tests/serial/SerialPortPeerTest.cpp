@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/comm/SensorComm.h"
-#include "core/serial/SystemPortOpener.h"
+#include "core/ports/SystemPortOpener.h"
 #include "support/TestHost.h"
 
 namespace veltrano {

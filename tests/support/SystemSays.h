@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/platform/SystemError.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace veltrano::test {
 

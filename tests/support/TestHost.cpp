@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/config/RegistryConfig.h"
-#include "core/text/StringCatalogue.h"
+#include "core/files/StringCatalogue.h"
 
 namespace veltrano::test {
 

@@ -10,8 +10,8 @@
 #include "../platform/SystemError.h"
 #include "../serial/PortMessage.h"
 #include "../platform/TimeScale.h"
-#include "../text/StringCatalogue.h"
-#include "HexValue.h"
+#include "../files/StringCatalogue.h"
+#include "../text/HexValue.h"
 
 namespace veltrano {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "../comm/HexValue.h"
+#include "../text/HexValue.h"
 #include "FieldCatalogue.h"
 
 namespace veltrano {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../platform/CNumberFormat.h"
+#include "../text/CNumberFormat.h"
 
 namespace veltrano {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../comm/HexValue.h"
+#include "../text/HexValue.h"
 #include "FieldCatalogue.h"
 #include "FieldCodec.h"
 

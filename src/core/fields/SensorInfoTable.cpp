@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "../comm/HexValue.h"
+#include "../text/HexValue.h"
 #include "../text/TextFormat.h"
 #include "FieldCodec.h"
 

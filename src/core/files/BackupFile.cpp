@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "../comm/HexValue.h"
+#include "../text/HexValue.h"
 #include "../fields/FieldCatalogue.h"
 #include "AtomicFileWriter.h"
 #include "FileMessage.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../fields/FieldComparison.h"
+#include "../files/FieldComparison.h"
 #include "../fields/OutputSettings.h"
 #include "../fields/SensorInfoTable.h"
 #include "../sequences/ProofSequence.h"

@@ -1,6 +1,6 @@
 #include "ProofSequence.h"
 
-#include "core/fields/FieldComparison.h"
+#include "core/files/FieldComparison.h"
 
 namespace veltrano {
 

@@ -1,6 +1,6 @@
 #include "StreamSequence.h"
 
-#include "core/comm/HexValue.h"
+#include "core/text/HexValue.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/fields/FieldCodec.h"
 #include "core/text/TextFormat.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/CNumberFormat.h"
+#include "CNumberFormat.h"
 
 namespace veltrano {
 

@@ -5,7 +5,7 @@
 
 #include "../config/RegistryConfig.h"
 #include "../serial/PortMessage.h"
-#include "../text/StringCatalogue.h"
+#include "../files/StringCatalogue.h"
 #include "../text/TextFormat.h"
 
 namespace veltrano {

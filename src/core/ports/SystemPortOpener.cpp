@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #ifdef _WIN32
-#include "WindowsSerialPort.h"
+#include "../serial/WindowsSerialPort.h"
 #else
-#include "PosixSerialPort.h"
+#include "../serial/PosixSerialPort.h"
 #endif
 
 namespace veltrano {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "FieldCatalogue.h"
+#include "../fields/FieldCatalogue.h"
 #include "../text/HtmlText.h"
 
 namespace veltrano {

@@ -5,8 +5,8 @@
 
 #include "../sim/SimulatedSensor.h"
 #include "../sim/SimulatedVexalDisplay.h"
-#include "PortMap.h"
-#include "PortOpener.h"
+#include "../serial/PortMap.h"
+#include "../serial/PortOpener.h"
 
 namespace veltrano {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "SensorInfoTable.h"
+#include "../fields/SensorInfoTable.h"
 #include "core/files/BackupFile.h"
 
 namespace veltrano {
