@@ -355,10 +355,12 @@ SensorComm::PendingRequest SensorComm::take(int request) {
 
 // True when the request was cancelled; the port then serves the next request again.
 bool SensorComm::endServing(RequestTicket ticket) {
-    std::lock_guard<std::mutex> guard(servingLock_);
-    serving_ = 0;
-    if (!cancelling_.exchange(false)) return false;
-    if (!stopping_) port_->resume();
+    {
+        std::lock_guard<std::mutex> guard(servingLock_);
+        serving_ = 0;
+        if (!cancelling_.exchange(false)) return false;
+        if (!stopping_) port_->resume();
+    }
     log_.append(TextFormat::printf("Request %llu ended by its cancel", static_cast<unsigned long long>(ticket)));
     return true;
 }
