@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
         auto started = Clock::now();
         CommProgressDialog dialog(frame, &link, path, mode, prompter);
         link.setHolder(&dialog);
-        dialog.exec();
+        bool finished = false;
+        QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
+        dialog.open();
+        runUntil([&] { return finished; }, 60000);
         return msSince(started);
     };
     double backupMs = transfer(CommProgressDialog::Backup);

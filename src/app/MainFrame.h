@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -11,10 +8,9 @@
 #include "MainFrameLayout.h"
 #include "pages/StatusText.h"
 #include "pages/LinkOwnership.h"
-#include "pages/LinkParty.h"
 #include "pages/MainWindowSink.h"
 #include "pages/PutBackLedger.h"
-#include "core/report/SetupReport.h"
+#include "LinkScheduler.h"
 
 class QListWidget;
 class QPushButton;
@@ -24,7 +20,7 @@ namespace veltrano {
 class BusyInputFilter;
 class CatalogueMessage;
 class CommHost;
-class CommProgressDialog;
+class ConnectionSupervisor;
 class PortOpener;
 class MainMenu;
 class NoSensorHelp;
@@ -32,17 +28,15 @@ class Prompter;
 class SensorComm;
 class SensorPage;
 class StatusBarLed;
+class TransferHost;
 
 // The program's one window: navigation list, page area, refresh button, status bar and menu.
-// It is the connection supervisor: it establishes contact, reconnects a lost port every 500 ms,
-// and switches the sensor off when it closes. It keeps one owner of the sensor link at a time.
-// Whatever needs the link (another page, establishing, the Sensor commands, manual
-// communications, backup and restore, a port change, closing) runs as a task, one after the
-// other: the page on show first leaves as on a page change (the magnet page puts its sensor
-// back), the request still out completes, the task runs, and afterwards the page on show gets
-// the link back and reads anew. Tasks wait on timers and completions, never in a loop of
-// their own, so nothing here runs inside another task.
-class MainFrame : public QMainWindow, public LinkParty, public MainWindowSink {
+// It builds the window and dispatches commands. Whatever needs the sensor link runs as a task
+// of its link scheduler (see there); the connection supervisor keeps the window in contact
+// with the sensor, and the transfer host runs the dialogs that talk to the sensor on their own.
+// Closing, too, is a task: the work under way finishes, the page on show leaves, and the cable
+// switches the sensor off before the window closes.
+class MainFrame : public QMainWindow, public MainWindowSink {
     Q_OBJECT
 public:
     // Makes the pages by index (the real pages, unless a test brings its own).
@@ -71,7 +65,7 @@ public:
     }
 
     int currentPage() const { return currentPage_; }
-    int commState() const { return commState_; }
+    int commState() const { return static_cast<int>(scheduler_->state()); }
     int pageCount() const { return static_cast<int>(pages_.size()); }
     SensorPage* page(int index) const { return pages_.at(static_cast<size_t>(index)); }
     StatusBarLed* statusBar() const { return statusBar_; }
@@ -84,15 +78,15 @@ public:
     PutBackLedger& putBacks() { return putBacks_; }
     bool busy() const;
     // No task runs or waits.
-    bool tasksDone() const { return !taskRunning_ && tasks_.empty(); }
+    bool tasksDone() const { return scheduler_->done(); }
     // ... and no request is out.
     bool idle() const { return tasksDone() && !link_.outstanding(); }
     // The page on show has left and holds no link (after a task that did not give it back).
-    bool pageLeft() const { return pageLeft_; }
+    bool pageLeft() const { return scheduler_->pageLeft(); }
     // The close sequence has ended and the window has closed.
     bool closed() const { return closed_; }
-    int reconnectCount() const { return reconnectCount_; }
-    bool reconnectTimerOn() const { return reconnectTimerOn_ != 0; }
+    int reconnectCount() const;
+    bool reconnectTimerOn() const;
     bool manualPowerMode() const { return manualPowerMode_ == 1; }
 
 signals:
@@ -115,48 +109,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A piece of work that needs the link. `run` ends by calling finishTask().
-    struct LinkTask {
-        bool leavesPage;
-        std::function<void()> run;
-    };
-
     void readFeatureFlags();
     SensorPage* makePage(int index);
     void createNavigationList();
     void showHighlightedPage();
     void createPages();
+    void createLinkParts();
     void layoutClient();
     void retranslate();
     void updateBusy();
 
-    void queueTask(bool leavesPage, std::function<void()> run, bool first = false);
-    void startNextTask();
-    void finishTask();
-    void leaveShownPage(std::function<void()> then);
+    bool leaveShownPage(std::function<void()> left);
     void showPage(int index);
-    void giveBackPage();
-    void after(unsigned long milliseconds, std::function<void()> then);
+    void connectComplete(int result);
+    void sayLost(int port);
+    void saySupervisorWord(int textId);
+    void showSavedNote(const StatusText& note);
 
-    void establish();
-    void readVersionByHand();
-    void linkRequestComplete(const RequestCompletion& completion) override;
-    void connectComplete(const RequestCompletion& completion);
-    void reconnectTick();
     void selectPort();
-    void changePort(int port);
-    void confirmSensorCommand(int state, char field, int questionId);
-    void sendSensorCommand(int state, char field);
+    void confirmSensorCommand(LinkScheduler::LinkState state, char field, int questionId);
     void tellInputWaits(int textId);
     void keepPageChoice(int row);
     void showKeptPage();
-    void chooseTransferFile(int mode);
-    void transferParameters(const QString& path, int mode);
-    void chooseCompareFile();
-    void compareWithFile(const QString& path);
-    void saveReport();
     QString portDescription() const;
-    void manualCommunications();
+    std::string informationFactoryText() const;
     void showHelp();
     void showAbout();
     void openLogFolder();
@@ -166,7 +142,7 @@ private:
     void abandonWork();
     void closeOpenQuestions();
     void addUnfinishedWork(CatalogueMessage& undone) const;
-    void shutDownLink();
+    void shutDownLink(const LinkTaskHandle& task);
     QString text(int id) const;
 
     SensorComm* sensorComm_;
@@ -187,22 +163,12 @@ private:
     int enableVexal_ = 0;
     int enableTempComp_ = 0;
     int currentPage_ = -1;
-    bool pageLeft_ = false;
-    int commState_ = -1;
-    RequestTicket supervisorRequest_ = 0;
-    int reconnectBusy_ = 0;
-    int reconnectCount_ = 0;
-    int reconnectTimerOn_ = 0;
-    QTimer reconnectTimer_;
-    std::deque<LinkTask> tasks_;
-    bool taskRunning_ = false;
-    bool taskBusy_ = false;
+    ConnectionSupervisor* supervisor_ = nullptr;
+    LinkScheduler* scheduler_ = nullptr;
+    TransferHost* transfers_ = nullptr;
     bool postedBusy_ = false;
-    bool exitRequested_ = false;
     bool unattended_ = false;
     bool askingToWait_ = false;
-    QPointer<CommProgressDialog> transfer_;  // while a backup or restore runs
-    bool shuttingDown_ = false;  // the page has left; no reconnect any more
     bool closeAllowed_ = false;
     bool closed_ = false;
     int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch
@@ -215,7 +181,6 @@ private:
     // Where the last backup was saved, said beside the page's status until the next task starts,
     // so that the page's read afterwards does not hide it.
     std::optional<StatusText> savedNote_;
-    std::optional<SetupReport::LastCheck> lastCheck_;  // the last compare or proof, for a report
     PortOpener* vexalOpener_ = nullptr;
     CommHost* vexalHost_ = nullptr;
 };

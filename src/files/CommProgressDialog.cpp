@@ -65,10 +65,10 @@ CommProgressDialog::CommProgressDialog(QWidget* parent, LinkOwnership* link, con
 
 CommProgressDialog::~CommProgressDialog() { link_->forget(this); }
 
-int CommProgressDialog::exec() {
+void CommProgressDialog::open() {
     // The transfer starts once the dialog shows.
     QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
-    return BaseDialog::exec();
+    BaseDialog::open();
 }
 
 void CommProgressDialog::finish(int code) {

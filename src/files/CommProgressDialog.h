@@ -36,7 +36,7 @@ public:
     CommProgressDialog(QWidget* parent, LinkOwnership* link, const QString& path, int mode, Prompter& prompter);
     ~CommProgressDialog() override;
 
-    int exec() override;
+    void open() override;
     // Escape (or a close from outside) stops after the request under way.
     void reject() override;
     QProgressBar* progressBar() const { return progress_; }

@@ -72,9 +72,9 @@ void CompareDialog::setupTranslationMap() {
     table_->setHorizontalHeaderLabels({text(540), text(541), text(546), QFileInfo(path_).fileName()});
 }
 
-int CompareDialog::exec() {
+void CompareDialog::open() {
     QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
-    return BaseDialog::exec();
+    BaseDialog::open();
 }
 
 // Closing waits for the request under way; once writing has begun it runs to its proof, then the

@@ -34,7 +34,7 @@ public:
     CompareDialog(QWidget* parent, LinkOwnership* link, const QString& path, Prompter& prompter);
     ~CompareDialog() override;
 
-    int exec() override;
+    void open() override;
     void reject() override;
     void setupTranslationMap() override;
 

@@ -56,7 +56,7 @@ void ReportDialog::setupTranslationMap() {
     note_->setText(text(601));
 }
 
-int ReportDialog::exec() {
+void ReportDialog::open() {
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -66,7 +66,7 @@ int ReportDialog::exec() {
             perform(reads_->start());
         },
         Qt::QueuedConnection);
-    return BaseDialog::exec();
+    BaseDialog::open();
 }
 
 // A close waits for the read under way, then ends without a report.

@@ -29,7 +29,7 @@ public:
                  std::optional<SetupReport::LastCheck> lastCheck, Prompter& prompter);
     ~ReportDialog() override;
 
-    int exec() override;
+    void open() override;
     void reject() override;
     void setupTranslationMap() override;
 
