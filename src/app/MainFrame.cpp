@@ -556,9 +556,11 @@ void MainFrame::openLogFolder() {
         prompter_.message(this, formatted(text(455), {QDir::toNativeSeparators(folder).toStdString()}));
 }
 
+// Without a loop of its own: a task under way goes on while the box is open.
 void MainFrame::showAbout() {
-    AboutDialog about(this);
-    about.exec();
+    auto* about = new AboutDialog(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
 }
 
 }  // namespace veltrano

@@ -294,7 +294,8 @@ TEST(MainMenu, TheAboutBoxShowsTheVersionCopyrightLicenceAndQt) {
         legal = about->legalText();
         about->accept();
     });
-    window.frame->onCommand(ID_ABOUT);
+    window.frame->onCommand(ID_ABOUT);  // opens without a loop of its own
+    ASSERT_TRUE(test::AppInstallation::waitFor([&] { return !version.isEmpty(); }));
     EXPECT_EQ(version, "1.06");
     EXPECT_EQ(title, "About Karsholt Veltrano");
     EXPECT_EQ(legal, QString("© 2026 Karsholt Systems. All rights reserved.\n"
