@@ -175,7 +175,8 @@ TEST_F(KeyboardWindow, EnterInTheManualDialogExecutesAndEscapeCloses) {
         stillOpen = manual->isVisible();
         press(manual->sendBox(), Qt::Key_Escape);
     });
-    frame->onCommand(ID_MANUAL_COMM);
+    frame->onCommand(ID_MANUAL_COMM);  // the dialog opens without a loop of its own
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->tasksDone() && !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(reply, "30,41,31,38,31,39,0D");
     EXPECT_EQ(ascii, "0A1819.");

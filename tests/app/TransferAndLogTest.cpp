@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTableWidget>
 #include <QTreeView>
 #include <fstream>
@@ -92,6 +93,30 @@ TEST_F(TransferWindow, ABackupRestoresIntoABlankSensorWithEveryFieldEqual) {
     EXPECT_EQ(sensor->storedFields(), original);
     // The main window has the completions again.
     ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_REFRESH); }));
+}
+
+// The dialogs that hold the link open without an event loop of their own: their task is not
+// stuck inside one while the user works in the dialog, and nothing else can run inside it.
+TEST_F(TransferWindow, TheDialogsHoldingTheLinkRunNoLoopOfTheirOwn) {
+    start(1);
+    installation->prompter.files = {file("sensor.dat")};
+    runCommand(ID_BACKUP_PARAMS);
+    ASSERT_TRUE(QFile::exists(file("sensor.dat")));
+    struct Case {
+        int command;
+        const char* chosenFile;
+    } cases[] = {{ID_BACKUP_PARAMS, "stopped.dat"}, {ID_RESTORE_PARAMS, "sensor.dat"}, {ID_COMPARE_FILE, "sensor.dat"},
+                 {ID_SAVE_REPORT, nullptr},           {ID_MANUAL_COMM, nullptr}};
+    for (const auto& c : cases) {
+        if (c.chosenFile) installation->prompter.files = {file(c.chosenFile)};
+        int loopLevel = -1;
+        test::whenDialogShows<QDialog>([&](QDialog* dialog) {
+            loopLevel = QThread::currentThread()->loopLevel();
+            dialog->reject();
+        });
+        runCommand(c.command);
+        EXPECT_EQ(loopLevel, 0) << "command " << c.command;
+    }
 }
 
 TEST_F(TransferWindow, AFailedBackupLeavesTheExistingFileIntact) {
