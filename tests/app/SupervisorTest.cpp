@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "DialogWatch.h"
 #include "app/CommandIds.h"
 #include "app/StatusBarLed.h"
 #include "core/comm/SensorComm.h"
 #include "core/platform/TimeScale.h"
+#include "pages/ManualCommDialog.h"
 
 namespace veltrano {
 
@@ -106,6 +109,29 @@ TEST_F(ConnectedApp, ALostPortIsReopenedWhenItComesBack) {
     ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->shown == 2; }));
     EXPECT_EQ(frame->reconnectCount(), 0);
     EXPECT_FALSE(frame->reconnectTimerOn());
+    EXPECT_EQ(statusBar()->ledState(), 1);
+    EXPECT_EQ(comm().getCommError(), 0);
+}
+
+// The reconnect is a task like any other: the port is neither closed nor reopened under a
+// dialog that holds the link, only once the dialog has closed.
+TEST_F(ConnectedApp, TheReconnectWaitsForTheDialogHoldingTheLink) {
+    start();
+    SimulatedSensor* sensor = installation->sensor(1);
+    int attemptsWhileOpen = -1;
+    test::whenDialogShows<ManualCommDialog>([&](ManualCommDialog* manual) {
+        sensor->setFault(SimFault::Vanish);
+        manual->sendBox()->setText("56,41,0D");
+        manual->execute();
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return statusBar()->message().startsWith("Lost communication"); }));
+        attemptsWhileOpen = frame->reconnectCount();
+        sensor->setFault(SimFault::None);
+        manual->accept();
+    });
+    frame->onCommand(ID_MANUAL_COMM);
+    // After the dialog the page reads again, and then the reconnect connects anew.
+    ASSERT_TRUE(AppInstallation::waitFor([&] { return installation->pages[0]->shown == 3 && frame->tasksDone(); }));
+    EXPECT_EQ(attemptsWhileOpen, 0);
     EXPECT_EQ(statusBar()->ledState(), 1);
     EXPECT_EQ(comm().getCommError(), 0);
 }
