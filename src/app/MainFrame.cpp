@@ -477,17 +477,19 @@ void MainFrame::shutDownLink(const LinkTaskHandle& task) {
 
 // ------------------------------------------------------------------ commands
 
+// An Apply under way goes on to its store first, as on a page change: reading anew would drop
+// it, and with it the word that it failed.
+void MainFrame::refresh() {
+    bool applying = currentPage_ != -1 && !scheduler_->pageLeft() &&
+                    pages_[static_cast<size_t>(currentPage_)]->writesUnstored();
+    scheduler_->queue(applying, [this](const LinkTaskHandle&) { scheduler_->givePageBack(); });
+}
+
 void MainFrame::onCommand(int commandId) {
     switch (commandId) {
     case ID_SELECT_PORT: selectPort(); break;
     case ID_ESTABLISH_COMM: onEstablishComm(); break;
-    case ID_REFRESH:
-        // An Apply under way goes on to its store first, as on a page change: reading anew would
-        // drop it, and with it the word that it failed.
-        scheduler_->queue(
-            currentPage_ != -1 && !scheduler_->pageLeft() && pages_[static_cast<size_t>(currentPage_)]->writesUnstored(),
-            [this](const LinkTaskHandle&) { scheduler_->givePageBack(); });
-        break;
+    case ID_REFRESH: refresh(); break;
     case ID_LANGUAGE_1:
     case ID_LANGUAGE_2:
     case ID_LANGUAGE_4:

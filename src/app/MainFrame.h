@@ -126,6 +126,7 @@ private:
     void saySupervisorWord(int textId);
     void showSavedNote(const StatusText& note);
 
+    void refresh();
     void selectPort();
     void confirmSensorCommand(LinkScheduler::LinkState state, char field, int questionId);
     void tellInputWaits(int textId);

@@ -51,11 +51,13 @@ void TransferHost::chooseTransferFile(int mode, const std::string& factoryText) 
     bool backup = mode == CommProgressDialog::Backup;
     QString proposed;
     if (backup)
-        proposed = QString::fromStdString(FileNames::suggested(factoryText, SetupReport::localDate(std::time(nullptr)), "dat"));
+        proposed = QString::fromStdString(
+            FileNames::suggested(factoryText, SetupReport::localDate(std::time(nullptr)), "dat"));
     auto path = prompter_.chooseFile(window_, backup ? Prompter::FileAction::Save : Prompter::FileAction::Open,
                                      text(212), QStringLiteral("dat"), proposed);
     if (!checkedFile(path, backup)) return;
-    scheduler_.queue(true, [this, path = *path, mode](const LinkTaskHandle& task) { transferParameters(task, path, mode); });
+    scheduler_.queue(true,
+                     [this, path = *path, mode](const LinkTaskHandle& task) { transferParameters(task, path, mode); });
 }
 
 void TransferHost::host(QDialog* dialog, LinkParty* party, std::function<void(int result)> done) {
