@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "core/config/RegistryConfig.h"
-#include "pages/MagnetPositionPage.h"
+#include "gui/pages/MagnetPositionPage.h"
 
 namespace veltrano::bench {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/VeltranoApp.h"
-#include "contracts/Prompter.h"
+#include "gui/window/VeltranoApp.h"
+#include "gui/support/Prompter.h"
 #include "core/ports/SystemPortOpener.h"
 
 namespace veltrano {

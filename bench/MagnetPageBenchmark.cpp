@@ -18,9 +18,9 @@
 
 #include "BenchSupport.h"
 #include "core/comm/SensorComm.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/PositionTrend.h"
-#include "pages/PositionTrendControls.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/pages/PositionTrend.h"
+#include "gui/pages/PositionTrendControls.h"
 
 using namespace veltrano;
 using namespace veltrano::bench;

@@ -19,7 +19,7 @@
 #include "BenchSupport.h"
 #include "core/comm/CommLog.h"
 #include "core/comm/CommLogFile.h"
-#include "pages/MagnetPositionPage.h"
+#include "gui/pages/MagnetPositionPage.h"
 
 using namespace veltrano;
 using namespace veltrano::bench;

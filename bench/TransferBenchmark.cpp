@@ -14,10 +14,10 @@
 #include "BenchSupport.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/BackupFile.h"
-#include "files/CommProgressDialog.h"
-#include "pages/LinkOwnership.h"
-#include "pages/CommLogModel.h"
-#include "pages/CommLogPage.h"
+#include "gui/dialogs/CommProgressDialog.h"
+#include "gui/link/LinkOwnership.h"
+#include "gui/pages/CommLogModel.h"
+#include "gui/pages/CommLogPage.h"
 
 using namespace veltrano;
 using namespace veltrano::bench;

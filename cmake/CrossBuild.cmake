@@ -19,14 +19,14 @@ else()
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_HOST_TOOLS_ONLY=ON
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS "${host_dir}/src/langtool/veltrano-langtool" "${host_dir}/src/sim/veltrano-sim"
-                     "${host_dir}/tests/peer/veltrano-pty-peer" "${host_dir}/src/cli/veltrano-cli")
+    BUILD_BYPRODUCTS "${host_dir}/bin/veltrano-langtool" "${host_dir}/bin/veltrano-sim"
+                     "${host_dir}/tests/peer/veltrano-pty-peer" "${host_dir}/bin/veltrano-cli")
   set(VELTRANO_HOST_TOOLS_TARGET veltrano_host_tools)
 endif()
-set(VELTRANO_HOST_LANGTOOL "${host_dir}/src/langtool/veltrano-langtool")
-set(VELTRANO_HOST_SIM "${host_dir}/src/sim/veltrano-sim")
+set(VELTRANO_HOST_LANGTOOL "${host_dir}/bin/veltrano-langtool")
+set(VELTRANO_HOST_SIM "${host_dir}/bin/veltrano-sim")
 set(VELTRANO_HOST_PTY_PEER "${host_dir}/tests/peer/veltrano-pty-peer")
-set(VELTRANO_HOST_CLI "${host_dir}/src/cli/veltrano-cli")
+set(VELTRANO_HOST_CLI "${host_dir}/bin/veltrano-cli")
 
 # Windows programs among the tests run under wine, headless, in a wine prefix of this build
 # folder (made on first use), with nothing that could wait for a dialog.

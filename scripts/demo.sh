@@ -18,7 +18,7 @@ scripts/build.sh veltrano veltrano-cli veltrano-languages
 export VELTRANO_SETTINGS="$PWD/build/$settings"
 export VELTRANO_PROFILE="$PWD/build/demo-profile.ini"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/src/app/veltrano "$@"
+  exec build/bin/veltrano "$@"
 fi
 echo "No display: reading the simulated sensor with veltrano-cli instead of opening the window."
-exec build/src/cli/veltrano-cli --port 1 connect read D A L F V U S P Z N M J K O
+exec build/bin/veltrano-cli --port 1 connect read D A L F V U S P Z N M J K O

@@ -6,7 +6,7 @@
 # build/ (scripts/build.sh makes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x build/src/langtool/veltrano-langtool ] || { echo "test-windows.sh: build the native programs first (scripts/build.sh)"; exit 1; }
+[ -x build/bin/veltrano-langtool ] || { echo "test-windows.sh: build the native programs first (scripts/build.sh)"; exit 1; }
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELTRANO_HOST_BUILD_DIR="$PWD/build" >/dev/null
 cmake --build build-windows -j "$(nproc)"

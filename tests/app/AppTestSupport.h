@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "contracts/Prompter.h"
-#include "app/VeltranoApp.h"
+#include "gui/support/Prompter.h"
+#include "gui/window/VeltranoApp.h"
 #include "core/ports/SystemPortOpener.h"
-#include "pages/SensorPage.h"
+#include "gui/pages/SensorPage.h"
 #include "ScopedProfile.h"
 #include "support/TestHost.h"
 

@@ -14,13 +14,13 @@
 #include <fstream>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "app/ExitRequests.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/ExitRequests.h"
 #include "core/files/BackupFile.h"
-#include "files/CommProgressDialog.h"
-#include "files/CompareDialog.h"
-#include "pages/FactoryParamsPage.h"
-#include "pages/MagnetPositionPage.h"
+#include "gui/dialogs/CommProgressDialog.h"
+#include "gui/dialogs/CompareDialog.h"
+#include "gui/pages/FactoryParamsPage.h"
+#include "gui/pages/MagnetPositionPage.h"
 
 namespace veltrano {
 

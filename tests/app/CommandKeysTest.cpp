@@ -15,10 +15,10 @@
 #include <QTest>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "app/MainMenu.h"
-#include "contracts/HelpBrowser.h"
-#include "contracts/LanguageManager.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/MainMenu.h"
+#include "gui/support/HelpBrowser.h"
+#include "gui/support/LanguageManager.h"
 
 namespace veltrano {
 

@@ -3,10 +3,10 @@
 #include <QComboBox>
 
 #include "AppTestSupport.h"
-#include "contracts/Platform.h"
+#include "gui/support/Platform.h"
 #include "core/comm/SensorComm.h"
-#include "pages/LinkOwnership.h"
-#include "pages/SensorPage.h"
+#include "gui/link/LinkOwnership.h"
+#include "gui/pages/SensorPage.h"
 #include "support/FakeSerialPort.h"
 
 namespace veltrano {

@@ -5,8 +5,8 @@
 
 #include "AppTestSupport.h"
 #include "core/serial/PortMap.h"
-#include "pages/UnlockPassword.h"
-#include "tools/SensorPackageList.h"
+#include "gui/pages/UnlockPassword.h"
+#include "core/config/SensorPackageList.h"
 
 namespace veltrano {
 

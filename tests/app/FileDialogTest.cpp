@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "app/QtPrompter.h"
-#include "contracts/LanguageManager.h"
+#include "gui/support/QtPrompter.h"
+#include "gui/support/LanguageManager.h"
 
 namespace veltrano {
 

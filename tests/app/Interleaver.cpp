@@ -10,22 +10,22 @@
 #include <QThread>
 #include <csignal>
 
-#include "app/CommandIds.h"
-#include "app/ExitRequests.h"
-#include "app/MainFrame.h"
-#include "app/StatusBarLed.h"
-#include "contracts/LanguageManager.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/ExitRequests.h"
+#include "gui/window/MainFrame.h"
+#include "gui/window/StatusBarLed.h"
+#include "gui/support/LanguageManager.h"
 #include "core/comm/SensorComm.h"
 #include "core/fields/FieldCatalogue.h"
 #include "core/files/BackupFile.h"
-#include "files/CommProgressDialog.h"
-#include "pages/FactoryParamsPage.h"
-#include "pages/LinkParty.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/ManualCommDialog.h"
-#include "pages/OutputSetupPage.h"
-#include "tools/CalcOffsetDialog.h"
-#include "tools/VexalDialog.h"
+#include "gui/dialogs/CommProgressDialog.h"
+#include "gui/pages/FactoryParamsPage.h"
+#include "gui/link/LinkParty.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/dialogs/ManualCommDialog.h"
+#include "gui/pages/OutputSetupPage.h"
+#include "gui/dialogs/CalcOffsetDialog.h"
+#include "gui/dialogs/VexalDialog.h"
 
 namespace veltrano::test {
 
@@ -248,7 +248,7 @@ Interleaver::Result Interleaver::run(int actionCount) {
     }
     heartbeat_.stop();
     closer_.stop();
-    if (VexalDialog* vexal = VexalDialog::showInstance(0)) vexal->closeDialog();
+    if (VexalDialog* vexal = frame_ ? frame_->vexalDialog() : nullptr) vexal->closeDialog();
     app_.reset();
     installation_.reset();
     return result_;
@@ -438,7 +438,7 @@ void Interleaver::injectFault() {
 
 // The Vexal display's dialog, beside the window: opened, or closed when open.
 void Interleaver::toggleVexal() {
-    if (VexalDialog* vexal = VexalDialog::showInstance(0)) {
+    if (VexalDialog* vexal = frame_->vexalDialog()) {
         note("closing the Vexal dialog");
         vexal->closeDialog();
     } else {

@@ -12,10 +12,10 @@
 
 #include "Interleaver.h"
 #include "RunningWitness.h"
-#include "pages/LinkOwnership.h"
-#include "pages/LinkParty.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/SensorPage.h"
+#include "gui/link/LinkOwnership.h"
+#include "gui/link/LinkParty.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/pages/SensorPage.h"
 
 namespace veltrano {
 

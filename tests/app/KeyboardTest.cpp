@@ -10,15 +10,15 @@
 
 #include "DialogWatch.h"
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "app/MainMenu.h"
-#include "app/MenuMnemonics.h"
-#include "contracts/BaseMenu.h"
-#include "contracts/LanguageManager.h"
-#include "pages/FactoryParamsPage.h"
-#include "pages/ManualCommDialog.h"
-#include "pages/TempCompDataPage.h"
-#include "pages/TempCompPage.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/MainMenu.h"
+#include "gui/support/MenuMnemonics.h"
+#include "gui/support/BaseMenu.h"
+#include "gui/support/LanguageManager.h"
+#include "gui/pages/FactoryParamsPage.h"
+#include "gui/dialogs/ManualCommDialog.h"
+#include "gui/pages/TempCompDataPage.h"
+#include "gui/pages/TempCompPage.h"
 
 namespace veltrano {
 

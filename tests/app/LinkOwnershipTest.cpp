@@ -7,8 +7,8 @@
 #include "AppTestSupport.h"
 #include "core/comm/CommLog.h"
 #include "core/comm/SensorComm.h"
-#include "pages/LinkOwnership.h"
-#include "pages/LinkParty.h"
+#include "gui/link/LinkOwnership.h"
+#include "gui/link/LinkParty.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestHost.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/LinkScheduler.h"
+#include "gui/link/LinkScheduler.h"
 #include "core/comm/SensorComm.h"
-#include "pages/LinkOwnership.h"
-#include "pages/LinkParty.h"
+#include "gui/link/LinkOwnership.h"
+#include "gui/link/LinkParty.h"
 #include "support/FakeSerialPort.h"
 #include "support/TestHost.h"
 

@@ -9,12 +9,12 @@
 #include <fstream>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "app/MainMenu.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/MainMenu.h"
 #include "core/comm/CommLog.h"
 #include "core/comm/CommLogFile.h"
-#include "pages/CommLogModel.h"
-#include "pages/CommLogPage.h"
+#include "gui/pages/CommLogModel.h"
+#include "gui/pages/CommLogPage.h"
 
 namespace veltrano {
 

@@ -15,9 +15,9 @@
 #include <iterator>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "pages/CommLogModel.h"
-#include "pages/CommLogPage.h"
+#include "gui/window/CommandIds.h"
+#include "gui/pages/CommLogModel.h"
+#include "gui/pages/CommLogPage.h"
 
 namespace veltrano {
 

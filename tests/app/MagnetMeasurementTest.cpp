@@ -11,10 +11,10 @@
 
 #include "PageWindow.h"
 #include "core/text/CNumberFormat.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/PositionStatisticsPanel.h"
-#include "pages/PositionTrend.h"
-#include "pages/PositionTrendControls.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/pages/PositionStatisticsPanel.h"
+#include "gui/pages/PositionTrend.h"
+#include "gui/pages/PositionTrendControls.h"
 
 namespace veltrano {
 

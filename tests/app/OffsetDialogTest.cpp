@@ -5,11 +5,11 @@
 #include <QLineEdit>
 
 #include "AppTestSupport.h"
-#include "contracts/LanguageManager.h"
+#include "gui/support/LanguageManager.h"
 #include "core/config/RegistryConfig.h"
-#include "pages/UnlockPassword.h"
-#include "tools/CalcOffsetDialog.h"
-#include "tools/SensorPackageList.h"
+#include "gui/pages/UnlockPassword.h"
+#include "gui/dialogs/CalcOffsetDialog.h"
+#include "core/config/SensorPackageList.h"
 
 namespace veltrano {
 

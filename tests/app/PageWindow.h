@@ -9,10 +9,10 @@
 
 #include "AppTestSupport.h"
 #include "DialogWatch.h"
-#include "app/StatusBarLed.h"
+#include "gui/window/StatusBarLed.h"
 #include "core/comm/SensorComm.h"
-#include "pages/OutputSetupPage.h"
-#include "pages/SensorInfoPage.h"
+#include "gui/pages/OutputSetupPage.h"
+#include "gui/pages/SensorInfoPage.h"
 
 namespace veltrano {
 

@@ -13,16 +13,16 @@
 #include <QTimer>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "pages/MagnetPositionPage.h"
-#include "app/StatusBarLed.h"
+#include "gui/window/CommandIds.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/window/StatusBarLed.h"
 #include "core/comm/SensorComm.h"
 #include "core/sim/SensorFactoryValues.h"
-#include "pages/OutputSetupPage.h"
-#include "pages/SsiWordView.h"
-#include "pages/PasswordDialog.h"
-#include "pages/SensorInfoPage.h"
-#include "tools/CalcOffsetDialog.h"
+#include "gui/pages/OutputSetupPage.h"
+#include "gui/pages/SsiWordView.h"
+#include "gui/dialogs/PasswordDialog.h"
+#include "gui/pages/SensorInfoPage.h"
+#include "gui/dialogs/CalcOffsetDialog.h"
 
 namespace veltrano {
 

@@ -3,9 +3,9 @@
 #include <QSettings>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/PutBackLedger.h"
+#include "gui/window/CommandIds.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/link/PutBackLedger.h"
 
 namespace veltrano {
 

@@ -11,15 +11,15 @@
 #include <fstream>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "app/MainMenu.h"
-#include "contracts/BaseMenu.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/MainMenu.h"
+#include "gui/support/BaseMenu.h"
 #include "core/files/BackupFile.h"
-#include "files/CommProgressDialog.h"
-#include "pages/LinkOwnership.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/ManualCommDialog.h"
-#include "tools/CalcOffsetDialog.h"
+#include "gui/dialogs/CommProgressDialog.h"
+#include "gui/link/LinkOwnership.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/dialogs/ManualCommDialog.h"
+#include "gui/dialogs/CalcOffsetDialog.h"
 
 namespace veltrano {
 

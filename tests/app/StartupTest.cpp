@@ -5,9 +5,9 @@
 #include <QPushButton>
 
 #include "AppTestSupport.h"
-#include "app/NoSensorHelp.h"
-#include "app/StartupOptions.h"
-#include "contracts/LanguageManager.h"
+#include "gui/window/NoSensorHelp.h"
+#include "gui/window/StartupOptions.h"
+#include "gui/support/LanguageManager.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/FileMessage.h"
 #include "core/platform/SystemError.h"

@@ -5,11 +5,11 @@
 #include <QTableWidget>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
+#include "gui/window/CommandIds.h"
 #include "core/fields/FieldCodec.h"
-#include "pages/FactoryParamsPage.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/PositionTrend.h"
+#include "gui/pages/FactoryParamsPage.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/pages/PositionTrend.h"
 
 namespace veltrano {
 

@@ -10,13 +10,13 @@
 #include <memory>
 
 #include "PageWindow.h"
-#include "app/CommandIds.h"
-#include "app/ExitRequests.h"
-#include "contracts/LanguageManager.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/ExitRequests.h"
+#include "gui/support/LanguageManager.h"
 #include "core/files/BackupFile.h"
-#include "files/CommProgressDialog.h"
-#include "pages/MagnetPositionPage.h"
-#include "pages/ManualCommDialog.h"
+#include "gui/dialogs/CommProgressDialog.h"
+#include "gui/pages/MagnetPositionPage.h"
+#include "gui/dialogs/ManualCommDialog.h"
 
 namespace veltrano {
 

@@ -7,11 +7,11 @@
 
 #include "AppTestSupport.h"
 #include "DialogWatch.h"
-#include "app/CommandIds.h"
-#include "app/StatusBarLed.h"
+#include "gui/window/CommandIds.h"
+#include "gui/window/StatusBarLed.h"
 #include "core/comm/SensorComm.h"
 #include "core/platform/TimeScale.h"
-#include "pages/ManualCommDialog.h"
+#include "gui/dialogs/ManualCommDialog.h"
 
 namespace veltrano {
 

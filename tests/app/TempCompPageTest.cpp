@@ -11,8 +11,8 @@
 #include "AppTestSupport.h"
 #include "core/platform/SystemError.h"
 #include "core/files/TempCompTable.h"
-#include "pages/TempCompDataPage.h"
-#include "pages/TempCompPage.h"
+#include "gui/pages/TempCompDataPage.h"
+#include "gui/pages/TempCompPage.h"
 #include "support/SystemSays.h"
 
 namespace veltrano {

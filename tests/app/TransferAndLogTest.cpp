@@ -21,16 +21,16 @@
 #include "DialogWatch.h"
 #include "PageWindow.h"
 #include "core/platform/SystemError.h"
-#include "app/CommandIds.h"
+#include "gui/window/CommandIds.h"
 #include "core/files/BackupFile.h"
 #include "core/report/SetupReport.h"
 #include <ctime>
 #include <optional>
-#include "files/CommProgressDialog.h"
-#include "files/CompareDialog.h"
-#include "pages/CommLogModel.h"
-#include "pages/CommLogPage.h"
-#include "pages/ManualCommDialog.h"
+#include "gui/dialogs/CommProgressDialog.h"
+#include "gui/dialogs/CompareDialog.h"
+#include "gui/pages/CommLogModel.h"
+#include "gui/pages/CommLogPage.h"
+#include "gui/dialogs/ManualCommDialog.h"
 #include "support/SystemSays.h"
 
 namespace veltrano {

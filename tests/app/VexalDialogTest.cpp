@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/CommandIds.h"
+#include "gui/window/CommandIds.h"
 #include "core/sim/SimulatedVexalDisplay.h"
-#include "tools/VexalDialog.h"
+#include "gui/dialogs/VexalDialog.h"
 
 namespace veltrano {
 
@@ -22,11 +22,11 @@ const QString kVexal = QStringLiteral("EnableVexal=1\nVexalComport=sim:vexal\nVe
 struct VexalWindow : test::RunningApp {
     explicit VexalWindow(const QString& settings = kVexal) : RunningApp(settings) {}
     ~VexalWindow() {
-        if (VexalDialog* dialog = VexalDialog::showInstance(0)) dialog->closeDialog();
+        if (VexalDialog* dialog = frame->vexalDialog()) dialog->closeDialog();
     }
     VexalDialog* open() {
         frame->onCommand(ID_VEXAL_INTERFACE);
-        return VexalDialog::showInstance(0);
+        return frame->vexalDialog();
     }
     SimulatedVexalDisplay* display() { return opener()->simulatedDisplay(); }
     SystemPortOpener* opener() { return installation.openerForTests(); }
@@ -80,7 +80,7 @@ TEST(VexalDialog, ClosingWaitsForTheOutstandingRequest) {
     EXPECT_FALSE(dialog->polling());
     EXPECT_TRUE(dialog->busy());  // it goes once the read under way has completed
     ASSERT_TRUE(AppInstallation::waitFor([&] { return dialog.isNull(); }, 2000));
-    EXPECT_EQ(VexalDialog::showInstance(0), nullptr);
+    EXPECT_EQ(window.frame->vexalDialog(), nullptr);
 }
 
 TEST(VexalDialog, EscapeClosesItLikeTheCloseButtonAndTheMenuOpensItAgain) {

@@ -90,7 +90,7 @@ under_way() {
 start_sim() {
   local out
   out=$(mktemp "$work/sim.XXXXXX")
-  "$build/src/sim/veltrano-sim" --type 2 --report-stored >"$out" 2>&1 &
+  "$build/bin/veltrano-sim" --type 2 --report-stored >"$out" 2>&1 &
   sims+=($!)
   sim_outputs+=("$out")
   sim_device=$(first_line "$out" $!)
