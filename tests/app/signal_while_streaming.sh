@@ -11,6 +11,8 @@ program=$1
 sim=$2
 settings=$3
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "Xvfb or xdotool missing: skipped"; exit 77; }
+# The window must show on the X server below, whatever platform the caller's tests use.
+unset QT_QPA_PLATFORM
 out=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$out"' EXIT
