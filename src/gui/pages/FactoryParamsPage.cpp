@@ -255,18 +255,6 @@ std::string FactoryParamsPage::fieldData(char field) {
     return data;
 }
 
-// The user reads that an Apply's change was not stored before the page counts as left, so
-// also before the program ends when it is closing.
-void FactoryParamsPage::fail(int stringId, char field) {
-    setBusyCursor(0);
-    setStatusText(stringId, {static_cast<long long>(static_cast<unsigned char>(field))});
-    postStatusText();
-    if (mode_ != Reading)
-        prompter_.message(MainWindowMessages::mainWindowWidget(),
-                          LanguageManager::instance().format(notStoredMessage(mode_ == Storing ? 0 : field)));
-    stopSequence();
-}
-
 void FactoryParamsPage::finishSequence(int statusId) {
     apply_->setEnabled(false);
     setBusyCursor(0);

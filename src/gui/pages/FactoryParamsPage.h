@@ -26,9 +26,7 @@ public:
     void setNewValues() override;
     void setupTranslationMap() override;
 
-    enum Mode { Reading = 0, Writing = 1, Storing = 2 };
     static constexpr int kRows = 10;
-    int mode() const { return mode_; }
     int rowCount() const { return rowCount_; }
     QTableWidget* table() const { return table_; }
     QPushButton* applyButton() const { return apply_; }
@@ -57,14 +55,12 @@ private:
     void fieldsFinished(int messageId) override;
     void fieldsFailed(int messageId, char field) override { fail(messageId, field); }
     void finishSequence(int statusId);
-    void fail(int stringId, char field);
     bool unchanged(int row) const { return value(row) == shownAfterRead_[row]; }
 
     QTableWidget* table_;
     QPushButton* apply_;
     QLineEdit* editor_ = nullptr;
     int editRow_ = -1;
-    int mode_ = Reading;
     int rowCount_ = 10;
     unsigned char multiplierBits_ = 0;
     unsigned char lowFlags_ = 0;

@@ -99,4 +99,16 @@ void FieldSequencePage::send(const FieldSequence::Step& step) {
     requestWrite(static_cast<uint8_t>(step.field), data);
 }
 
+// The user reads that an Apply's change was not stored before the page counts as left, so
+// also before the program ends when it is closing.
+void FieldSequencePage::fail(int stringId, char field) {
+    setBusyCursor(0);
+    setStatusText(stringId, {static_cast<long long>(static_cast<unsigned char>(field))});
+    postStatusText();
+    if (mode_ != Reading)
+        prompter_.message(MainWindowMessages::mainWindowWidget(),
+                          LanguageManager::instance().format(notStoredMessage(mode_ == Storing ? 0 : field)));
+    stopSequence();
+}
+
 }  // namespace veltrano

@@ -20,6 +20,9 @@ public:
     explicit FieldSequencePage(Prompter& prompter) : prompter_(prompter) {}
     void onCommComplete(const RequestCompletion& completion) override;
 
+    enum Mode { Reading = 0, Writing = 1, Storing = 2 };
+    int mode() const { return mode_; }
+
 protected:
     // After the store, the fields written are read back (no power cycle, so the page stays
     // quick) and any the sensor holds otherwise are named before the page says it is done.
@@ -33,6 +36,8 @@ protected:
     virtual void fieldsFinished(int messageId) = 0;
     // Failed: 123 a read, 170 a write or the store (`field` the store command then).
     virtual void fieldsFailed(int messageId, char field) = 0;
+    // Says why the sequence stopped, and stops it.
+    void fail(int stringId, char field);
 
 private:
     void perform(const FieldSequence::Step& step);
@@ -42,6 +47,7 @@ private:
 
 protected:
     Prompter& prompter_;
+    int mode_ = Reading;
 
 private:
     FieldSequence fields_ = FieldSequence::reading(std::string());

@@ -29,8 +29,6 @@ public:
     void setNewValues() override;
     void setupTranslationMap() override;
 
-    enum Mode { Reading = 0, Writing = 1, Storing = 2 };
-    int mode() const { return mode_; }
     bool unlocked() const { return unlocked_ != 0; }
 
     // The controls, for the window and the tests.
@@ -64,7 +62,6 @@ private:
     void fieldsFinished(int messageId) override { finishSequence(messageId); }
     void fieldsFailed(int messageId, char field) override { fail(messageId, field); }
     void finishSequence(int statusId);
-    void fail(int stringId, char field);
     void showRead(char field);
     bool everythingChosen();
     OutputChoices chosen() const;
@@ -76,7 +73,6 @@ private:
     int checkedValue(int firstId, int count) const;
     void showWord();
 
-    int mode_ = Reading;
     QComboBox* dataBits_;
     QComboBox* outputCode_;
     QComboBox* direction_;
