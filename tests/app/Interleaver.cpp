@@ -342,6 +342,10 @@ void Interleaver::applyOutputPage() {
     }
     int onPort = port();
     page->apply();
+    // Its dialog and questions do not block: the hand answers them meanwhile, and the writes
+    // start once they are answered.
+    if (!AppInstallation::waitFor([&] { return !page->asking() || frame_->closed(); }, kSettleBoundMs))
+        fail("the output page's Apply still asks after " + std::to_string(kSettleBoundMs / 1000) + " s");
     if (page->sequenceRunning() && page->mode() == OutputSetupPage::Writing) {
         std::string word = upper(page->dataString().toStdString());
         openWrite({onPort, "the output page's Apply", expected_[onPort], {'D', 'A', 'S', 'N', 'K'}, {{'D', word}},

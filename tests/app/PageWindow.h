@@ -59,6 +59,13 @@ protected:
         ASSERT_TRUE(runSequence([&] { frame->selectPage(kOutputPage); }));
         app->sensorComm().getLog()->clear();
     }
+    // Clicks Apply, or Unlock, and waits until the user has answered what they asked.
+    void applyAndAnswer() { answered([&] { outputPage()->apply(); }); }
+    void unlockAndAnswer() { answered([&] { outputPage()->unlock(); }); }
+    void answered(const std::function<void()>& click) {
+        click();
+        EXPECT_TRUE(AppInstallation::waitFor([&] { return !outputPage()->asking(); }));
+    }
     bool applyAndWait(const QString& finalStatus = "Done") {
         return runSequence([&] { outputPage()->apply(); }, finalStatus);
     }

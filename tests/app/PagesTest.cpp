@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "PageWindow.h"
@@ -139,7 +140,7 @@ TEST_F(PageWindow, ApplyChecksItsEntriesInOrder) {
         change();
         int before = static_cast<int>(shown.size());
         app->sensorComm().getLog()->clear();
-        outputPage()->apply();
+        applyAndAnswer();
         ASSERT_EQ(shown.size(), before + 1);
         EXPECT_EQ(shown.last(), message);
         EXPECT_TRUE(transmitted().empty());
@@ -165,7 +166,7 @@ TEST_F(PageWindow, DirectionAndModeTogetherAreRefusedOnLaterTypes) {
     showOutputPage();
     selectComboItemByData(outputPage()->directionChoice(), 1);
     selectComboItemByData(outputPage()->measurementModeChoice(), 1);
-    outputPage()->apply();
+    applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(), "Reverse direction cannot be combined with this measurement mode.");
 }
 
@@ -174,7 +175,7 @@ TEST_F(PageWindow, ANewDirectionAsksForTheOffsetAndCancelWritesNothing) {
     showOutputPage();
     selectComboItemByData(outputPage()->directionChoice(), 1);
     onNextDialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-    outputPage()->apply();
+    applyAndAnswer();
     EXPECT_TRUE(transmitted().empty());
     EXPECT_TRUE(installation->prompter.shown.isEmpty());
 
@@ -205,7 +206,7 @@ TEST_F(PageWindow, AnOffsetTheFieldCannotHoldIsRefused) {
         offset->deadZoneBox()->setText("0");
         offset->accept();
     });
-    outputPage()->apply();
+    applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(),
               "The zero offset of 51000.000 mm does not fit the sensor's 24-bit count at the chosen resolution, so nothing "
               "was written. Choose a coarser resolution, or correct row \"Zero Offset\" on the factory parameters page.");
@@ -217,7 +218,7 @@ TEST_F(PageWindow, TheParityAndModeQuestionsCanStopApply) {
     showOutputPage();
     installation->prompter.answers = {Prompter::No};
     outputPage()->radio(1022)->click();
-    outputPage()->apply();
+    applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(), "The sensor has not used parity so far. Switch parity on?");
     EXPECT_TRUE(transmitted().empty());
     installation->prompter.answers = {Prompter::Yes};
@@ -227,7 +228,7 @@ TEST_F(PageWindow, TheParityAndModeQuestionsCanStopApply) {
     selectComboItemByData(outputPage()->measurementModeChoice(), 1);
     installation->prompter.answers = {Prompter::No};
     app->sensorComm().getLog()->clear();
-    outputPage()->apply();
+    applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(), "This changes the sensor's measurement mode. Continue?");
     EXPECT_TRUE(transmitted().empty());
 }
@@ -244,6 +245,29 @@ TEST_F(PageWindow, TheMagnetsFollowTheMeasurementMode) {
     EXPECT_TRUE(outputPage()->applyButton()->isEnabled());
 }
 
+// Apply's offset dialog and Unlock's password dialog open without an event loop of their own:
+// the click returns at once, and the window's events go on while the user types.
+TEST_F(PageWindow, TheOffsetAndPasswordDialogsRunNoLoopOfTheirOwn) {
+    start(2);
+    showOutputPage();
+    selectComboItemByData(outputPage()->directionChoice(), 1);
+    const std::pair<const char*, std::function<void()>> clicks[] = {{"Apply", [&] { outputPage()->apply(); }},
+                                                                    {"Unlock", [&] { outputPage()->unlock(); }}};
+    for (const auto& [button, click] : clicks) {
+        int loopLevel = -1;
+        test::whenDialogShows<QDialog>([&](QDialog* dialog) {
+            loopLevel = QThread::currentThread()->loopLevel();
+            dialog->reject();
+        });
+        click();
+        EXPECT_TRUE(outputPage()->asking()) << button;
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return !outputPage()->asking(); })) << button;
+        EXPECT_EQ(loopLevel, 0) << button;
+    }
+    EXPECT_TRUE(transmitted().empty());
+    EXPECT_FALSE(outputPage()->unlocked());
+}
+
 TEST_F(PageWindow, TheErrorSkipCountUnlocksWithThePasswordInAnyCase) {
     start(1);
     showOutputPage();
@@ -255,7 +279,7 @@ TEST_F(PageWindow, TheErrorSkipCountUnlocksWithThePasswordInAnyCase) {
             if (ok) prompt->accept();
             else prompt->reject();
         });
-        outputPage()->unlock();
+        unlockAndAnswer();
     };
     EXPECT_FALSE(outputPage()->errorSkipBox()->isEnabled());
     unlockWith("trimboxen", false);  // Cancel

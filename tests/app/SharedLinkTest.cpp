@@ -217,7 +217,7 @@ TEST_F(SharedLinkWindow, AnAbandonedApplyLeavesNothingAndTheOffsetIsRangeChecked
         offset->accept();
     });
     installation->prompter.answers = {Prompter::No};
-    outputPage()->apply();
+    applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(), "The sensor has not used parity so far. Switch parity on?");
     selectComboItemByData(outputPage()->directionChoice(), 0);
     outputPage()->radio(1021)->click();
@@ -231,7 +231,7 @@ TEST_F(SharedLinkWindow, AnAbandonedApplyLeavesNothingAndTheOffsetIsRangeChecked
     ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }));
     showOutputPage();
     selectComboItemByData(outputPage()->resolutionChoice(), 1);
-    outputPage()->apply();
+    applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(),
               "The zero offset of 10485.760 mm does not fit the sensor's 24-bit count at the chosen resolution, so nothing "
               "was written. Choose a coarser resolution, or correct row \"Zero Offset\" on the factory parameters page.");

@@ -27,8 +27,12 @@ void AppCommHost::showMessage(const std::string& text) {
         prompter_.message(MainWindowMessages::mainWindowWidget(), message);
         return;
     }
+    // From the worker the box is asked without waiting: it comes after any box on show, and the
+    // window's events go on meanwhile.
     Prompter* prompter = &prompter_;
-    fromWorker_.post([prompter, message] { prompter->message(MainWindowMessages::mainWindowWidget(), message); });
+    fromWorker_.post([prompter, message] {
+        prompter->askLater(MainWindowMessages::mainWindowWidget(), Prompter::Question::Message, message, nullptr, {});
+    });
 }
 
 // The main window is looked at on its own thread only.

@@ -46,20 +46,30 @@ void ConnectionSupervisor::establish(const LinkTaskHandle& task) {
     scheduler_->setState(LinkScheduler::LinkState::Connecting);
     emit said(116);
     if (manualPowerMode_ == 1) {
-        auto text = [](int id) { return LanguageManager::instance().string(id); };
-        if (prompter_.okCancel(window_, text(245)) != Prompter::Cancel) {
-            sensorComm_->setKeepAlive(1);
-            prompter_.message(window_, text(244));
+        askToSwitchOn();
+        return;
+    }
+    supervisorRequest_ = link_.requestConnect(this);
+}
+
+// With the power in the user's hands, the user switches the sensor on while the link sends the
+// frames that catch it in its first moments. The task holds the link meanwhile; the questions
+// wait for the user without a loop of their own.
+void ConnectionSupervisor::askToSwitchOn() {
+    auto text = [](int id) { return LanguageManager::instance().string(id); };
+    prompter_.askLater(window_, Prompter::Question::OkCancel, text(245), this, [this, text](Prompter::Answer answer) {
+        if (answer == Prompter::Cancel || shuttingDown_) {
+            readVersionByHand();
+            return;
+        }
+        sensorComm_->setKeepAlive(1);
+        prompter_.askLater(window_, Prompter::Question::Message, text(244), this, [this](Prompter::Answer) {
             after(3000, [this] {
                 sensorComm_->setKeepAlive(0);
                 readVersionByHand();
             });
-            return;
-        }
-        readVersionByHand();
-        return;
-    }
-    supervisorRequest_ = link_.requestConnect(this);
+        });
+    });
 }
 
 void ConnectionSupervisor::readVersionByHand() { supervisorRequest_ = link_.requestRead(this, 'V'); }
@@ -134,20 +144,21 @@ void ConnectionSupervisor::reconnectTick() {
         MainWindowMessages::postCommLost();
         return;
     }
-    // One message at a time: a box on show (why an Apply failed, say) is answered first, and the
-    // question comes at the next tick after it.
-    if (prompter_.boxOpen()) return;
     reconnectTimerOn_ = 0;
     reconnectTimer_.stop();
     QString question = QString::asprintf(
         "Serial communications port COM%d no longer exists, please check the connection and retry.",
         sensorComm_->getPortNumber());
-    if (prompter_.retryCancel(window_, question) == Prompter::Cancel) {
-        emit closeAsked();
-        return;
-    }
-    reconnectCount_ = 0;
-    MainWindowMessages::postCommLost();
+    // One message at a time: a box on show (why an Apply failed, say) is answered first.
+    prompter_.askLater(window_, Prompter::Question::RetryCancel, question, this, [this](Prompter::Answer answer) {
+        if (shuttingDown_) return;
+        if (answer == Prompter::Cancel) {
+            emit closeAsked();
+            return;
+        }
+        reconnectCount_ = 0;
+        MainWindowMessages::postCommLost();
+    });
 }
 
 // The change waits for the link like any other task, so that the page on show puts its sensor

@@ -56,6 +56,7 @@ protected:
 
 private:
     void establish(const LinkTaskHandle& task);
+    void askToSwitchOn();
     void readVersionByHand();
     void connectComplete(const RequestCompletion& completion);
     void reconnect();

@@ -7,6 +7,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -285,12 +286,19 @@ void OutputSetupPage::finishSequence(int statusId) {
 
 // ------------------------------------------------------------------ applying
 
-bool OutputSetupPage::refuse(int stringId, QWidget* focus) {
-    prompter_.message(MainWindowMessages::mainWindowWidget(), text(stringId));
-    if (focus) {
-        focus->setFocus();
-        if (auto* box = qobject_cast<QLineEdit*>(focus)) box->selectAll();
-    }
+bool OutputSetupPage::refuse(int stringId, QWidget* focus) { return refuse(text(stringId), focus); }
+
+// Said without waiting; the control at fault takes the focus once the user has read why.
+bool OutputSetupPage::refuse(const QString& message, QWidget* focus) {
+    asking_ = true;
+    QPointer<QWidget> control = focus;
+    prompter_.askLater(MainWindowMessages::mainWindowWidget(), Prompter::Question::Message, message, this,
+                       [this, control](Prompter::Answer) {
+                           endAsking();
+                           if (!control) return;
+                           control->setFocus();
+                           if (auto* box = qobject_cast<QLineEdit*>(control.data())) box->selectAll();
+                       });
     return false;
 }
 
@@ -340,34 +348,8 @@ QWidget* OutputSetupPage::controlOf(int messageId) const {
     }
 }
 
-bool OutputSetupPage::checkEntries(const OutputChoices& wanted, std::optional<double>* newOffset) {
-    if (int problem = settings_.check(wanted)) return refuse(problem, controlOf(problem));
-    if (settings_.needsNewOffset(wanted)) {
-        CalcOffsetDialog offset(MainWindowMessages::mainWindowWidget(), wanted.reverse ? 1 : 0, settings_.lengthMm(), prompter_);
-        if (offset.exec() != QDialog::Accepted) return false;
-        *newOffset = offset.getOffset();
-    }
-    if (!offsetFits(wanted, *newOffset)) return false;
-    if (settings_.switchesParityOn(wanted) && prompter_.yesNo(this, text(264)) == Prompter::No) return false;
-    if (settings_.changesToSynchronous(wanted) && prompter_.yesNo(this, text(265)) == Prompter::No) return false;
-    return true;
-}
-
-// An offset that must be converted anew (a new one, or the one read at a new resolution) has
-// to fit the 24 bits of "N"; otherwise it would reach the sensor cut to its low bits.
-bool OutputSetupPage::offsetFits(const OutputChoices& wanted, std::optional<double> newOffset) {
-    std::optional<double> tooLarge = settings_.offsetThatDoesNotFit(wanted, newOffset);
-    if (!tooLarge) return true;
-    prompter_.message(MainWindowMessages::mainWindowWidget(),
-                      QString::fromStdString(TextFormat::format(text(310).toStdString(),
-                                                                {QString::asprintf("%.3f", *tooLarge).toStdString(),
-                                                                 text(149).toStdString()})));
-    resolution_->setFocus();
-    return false;
-}
-
 void OutputSetupPage::apply() {
-    if (sequenceRunning()) return;  // a read or write is under way
+    if (sequenceRunning() || asking_) return;  // a read or write is under way, or its questions
     // "S" and "N" derive from the gradient, offset and resolution read from the sensor: never
     // from values that were not read.
     if (!settings_.complete()) {
@@ -375,18 +357,85 @@ void OutputSetupPage::apply() {
         return;
     }
     if (!everythingChosen()) return;
-    // The checks may ask the user; meanwhile the link can change hands (a reconnect, another
-    // page). Nothing is kept from an Apply that does not go ahead.
-    unsigned long tenure = linkOwnership() ? linkOwnership()->tenure() : 0;
-    OutputChoices wanted = chosen();
-    std::optional<double> newOffset;
-    if (!checkEntries(wanted, &newOffset)) return;
-    if (linkOwnership() && (linkOwnership()->tenure() != tenure || linkOwnership()->holder() != this)) {
+    // The questions wait for the user; meanwhile the link can change hands (a reconnect,
+    // another page). Nothing is kept from an Apply that does not go ahead.
+    PendingApply pending;
+    pending.tenure = linkOwnership() ? linkOwnership()->tenure() : 0;
+    pending.wanted = chosen();
+    if (int problem = settings_.check(pending.wanted)) {
+        refuse(problem, controlOf(problem));
+        return;
+    }
+    asking_ = true;
+    askForOffset(pending);
+}
+
+void OutputSetupPage::askForOffset(PendingApply pending) {
+    if (!settings_.needsNewOffset(pending.wanted)) {
+        checkOffset(pending);
+        return;
+    }
+    auto* offset = new CalcOffsetDialog(MainWindowMessages::mainWindowWidget(), pending.wanted.reverse ? 1 : 0,
+                                        settings_.lengthMm(), prompter_);
+    offset->setAttribute(Qt::WA_DeleteOnClose);
+    connect(offset, &QDialog::finished, this, [this, offset, pending](int result) mutable {
+        if (result != QDialog::Accepted) {
+            endAsking();
+            return;
+        }
+        pending.newOffset = offset->getOffset();
+        checkOffset(pending);
+    });
+    offset->open();
+}
+
+// An offset that must be converted anew (a new one, or the one read at a new resolution) has
+// to fit the 24 bits of "N"; otherwise it would reach the sensor cut to its low bits.
+void OutputSetupPage::checkOffset(PendingApply pending) {
+    std::optional<double> tooLarge = settings_.offsetThatDoesNotFit(pending.wanted, pending.newOffset);
+    if (!tooLarge) {
+        confirmParity(pending);
+        return;
+    }
+    refuse(QString::fromStdString(TextFormat::format(
+               text(310).toStdString(), {QString::asprintf("%.3f", *tooLarge).toStdString(), text(149).toStdString()})),
+           resolution_);
+}
+
+void OutputSetupPage::confirmParity(PendingApply pending) {
+    if (!settings_.switchesParityOn(pending.wanted)) {
+        confirmMode(pending);
+        return;
+    }
+    askThen(this, text(264), [this, pending] { confirmMode(pending); });
+}
+
+void OutputSetupPage::confirmMode(PendingApply pending) {
+    if (!settings_.changesToSynchronous(pending.wanted)) {
+        startWriting(pending);
+        return;
+    }
+    askThen(this, text(265), [this, pending] { startWriting(pending); });
+}
+
+// A question whose No ends the Apply.
+void OutputSetupPage::askThen(QWidget* parent, const QString& question, std::function<void()> onYes) {
+    prompter_.askLater(parent, Prompter::Question::YesNo, question, this,
+                       [this, onYes = std::move(onYes)](Prompter::Answer answer) {
+                           if (answer == Prompter::No) endAsking();
+                           else onYes();
+                       });
+}
+
+void OutputSetupPage::startWriting(const PendingApply& pending) {
+    endAsking();
+    if (sequenceRunning() || (linkOwnership() && (linkOwnership()->tenure() != pending.tenure ||
+                                                  linkOwnership()->holder() != this))) {
         showStatus(311);
         return;
     }
-    wanted_ = wanted;
-    newOffset_ = newOffset;
+    wanted_ = pending.wanted;
+    newOffset_ = pending.newOffset;
     startWriteSequence();
     setBusyCursor(1);
     showStatus(217);
@@ -397,15 +446,26 @@ void OutputSetupPage::apply() {
 std::string OutputSetupPage::encode(char field) { return settings_.encode(field, wanted_, newOffset_); }
 
 void OutputSetupPage::unlock() {
-    PasswordDialog password(MainWindowMessages::mainWindowWidget(), 240);
-    if (password.exec() != QDialog::Accepted) return;
-    switch (UnlockPassword::check(password.enteredText())) {
+    if (asking_) return;
+    asking_ = true;
+    auto* password = new PasswordDialog(MainWindowMessages::mainWindowWidget(), 240);
+    password->setAttribute(Qt::WA_DeleteOnClose);
+    connect(password, &QDialog::finished, this, [this, password](int result) {
+        if (result == QDialog::Accepted) checkPassword(password->enteredText());
+        else endAsking();
+    });
+    password->open();
+}
+
+void OutputSetupPage::checkPassword(const QString& entered) {
+    switch (UnlockPassword::check(entered)) {
     case UnlockPassword::Result::Match:
         unlocked_ = 1;
         errorSkip_->setEnabled(true);
+        endAsking();
         break;
-    case UnlockPassword::Result::Mismatch: prompter_.message(this, text(235)); break;
-    case UnlockPassword::Result::NotConfigured: prompter_.message(this, text(301)); break;
+    case UnlockPassword::Result::Mismatch: refuse(235, nullptr); break;
+    case UnlockPassword::Result::NotConfigured: refuse(301, nullptr); break;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <optional>
 
 #include "FieldSequencePage.h"
@@ -45,8 +47,12 @@ public:
     // The SSI word the settings on show make; it follows every change of the controls.
     SsiWordView* wordView() const { return wordView_; }
 
+    // Apply and Unlock ask the user without a loop of their own: they return at once, and the
+    // Apply goes on once its dialog and questions have been answered.
     void apply();
     void unlock();
+    // An Apply's or Unlock's dialog or question waits for the user.
+    bool asking() const { return asking_; }
 
 private:
     void buildControls();
@@ -65,10 +71,23 @@ private:
     void showRead(char field);
     bool everythingChosen();
     OutputChoices chosen() const;
-    // The offset a direction change gives is kept apart until Apply goes ahead.
-    bool checkEntries(const OutputChoices& wanted, std::optional<double>* newOffset);
-    bool offsetFits(const OutputChoices& wanted, std::optional<double> newOffset);
+    // An Apply on its way through the checks and questions; the offset a direction change
+    // gives is kept apart until the Apply goes ahead.
+    struct PendingApply {
+        unsigned long tenure = 0;
+        OutputChoices wanted;
+        std::optional<double> newOffset;
+    };
+    void askForOffset(PendingApply pending);
+    void checkOffset(PendingApply pending);
+    void confirmParity(PendingApply pending);
+    void confirmMode(PendingApply pending);
+    void startWriting(const PendingApply& pending);
+    void askThen(QWidget* parent, const QString& text, std::function<void()> onYes);
+    void checkPassword(const QString& entered);
     bool refuse(int stringId, QWidget* focus);
+    bool refuse(const QString& message, QWidget* focus);
+    void endAsking() { asking_ = false; }
     QWidget* controlOf(int messageId) const;
     int checkedValue(int firstId, int count) const;
     void showWord();
@@ -95,6 +114,7 @@ private:
     QButtonGroup* measurementGroup_;
 
     int unlocked_ = 0;
+    bool asking_ = false;
     int valuesLoaded_ = 0;
     // What the sensor holds, as read or since written; what an Apply under way writes.
     OutputSettings settings_{3};

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace veltrano {
@@ -19,6 +23,19 @@ public:
     virtual Answer abortRetryIgnore(QWidget* parent, const QString& text) = 0;     // exclamation icon
     virtual Answer retryCancel(QWidget* parent, const QString& text) = 0;          // question icon
     virtual Answer yesNo(QWidget* parent, const QString& text) = 0;
+
+    // The same boxes asked without waiting: `then` gets the answer once the user has given it,
+    // unless `receiver` has gone by then (with no receiver, the box is only shown). A box asked
+    // so while another box of this prompter is on show waits for it, so boxes come one at a time.
+    enum class Question { Message, OkCancel, AbortRetryIgnore, RetryCancel, YesNo };
+    using AnswerHandler = std::function<void(Answer)>;
+    virtual void askLater(QWidget* parent, Question question, const QString& text, QObject* receiver,
+                          AnswerHandler then);
+    // The box of `question` asked and waited for; its answer (Ok for a message).
+    Answer askNow(QWidget* parent, Question question, const QString& text);
+    // The answer of a box closed without a choice (Escape, or nobody there to answer).
+    static Answer cautiousAnswer(Question question);
+
     // The port dialog: the port chosen with OK, or nothing after Cancel.
     virtual std::optional<int> choosePort(QWidget* parent, int preselected) = 0;
 
@@ -35,6 +52,20 @@ public:
     // Nobody is at the screen to answer (the program ends on a signal or with the desktop
     // session): messages go to the error output, and questions take their cautious answer.
     virtual void setUnattended(bool) {}
+
+private:
+    struct Waiting {
+        QPointer<QWidget> parent;
+        Question question;
+        QString text;
+        QPointer<QObject> receiver;
+        bool hasReceiver;
+        AnswerHandler then;
+    };
+    void askWhenFree(std::shared_ptr<Waiting> waiting);
+
+    // Questions still waiting when the prompter goes are dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace veltrano

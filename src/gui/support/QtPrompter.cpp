@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 
 #include "gui/dialogs/ComPortDialog.h"
@@ -18,43 +19,117 @@ QString caption() {
     return LanguageManager::instance().text(119).value_or(QStringLiteral("Veltrano"));
 }
 
+struct BoxKind {
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+BoxKind kindOf(Prompter::Question question) {
+    using Q = Prompter::Question;
+    switch (question) {
+    case Q::Message: return {QMessageBox::Warning, QMessageBox::Ok};
+    case Q::OkCancel: return {QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel};
+    case Q::AbortRetryIgnore: return {QMessageBox::Warning, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore};
+    case Q::RetryCancel: return {QMessageBox::Question, QMessageBox::Retry | QMessageBox::Cancel};
+    case Q::YesNo: return {QMessageBox::Question, QMessageBox::Yes | QMessageBox::No};
+    }
+    return {QMessageBox::Warning, QMessageBox::Ok};
+}
+
+// A box closed without one of its buttons (Escape, reject()) gives the question's cautious answer.
+Prompter::Answer answerOf(Prompter::Question question, QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Ok: return Prompter::Ok;
+    case QMessageBox::Retry: return Prompter::Retry;
+    case QMessageBox::Ignore: return Prompter::Ignore;
+    case QMessageBox::Yes: return Prompter::Yes;
+    case QMessageBox::Abort: return Prompter::Abort;
+    case QMessageBox::No: return Prompter::No;
+    case QMessageBox::Cancel: return Prompter::Cancel;
+    default: return Prompter::cautiousAnswer(question);
+    }
+}
+
 }  // namespace
 
-QMessageBox::StandardButton QtPrompter::ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                            QMessageBox::StandardButtons buttons) {
+Prompter::Answer QtPrompter::ask(QWidget* parent, Question question, const QString& text) {
     if (unattended_) {
         std::fprintf(stderr, "veltrano: %s\n", qPrintable(text));
-        return QMessageBox::NoButton;  // no Yes, OK or Retry: the cautious answer
+        return cautiousAnswer(question);
     }
-    QMessageBox box(icon, caption(), text, buttons, parent ? parent : QApplication::activeWindow());
+    BoxKind kind = kindOf(question);
+    QMessageBox box(kind.icon, caption(), text, kind.buttons, parent ? parent : QApplication::activeWindow());
+    QPointer<QMessageBox> covered = laterBox_;
+    if (covered) covered->hide();
     ++open_;
-    auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    auto button = static_cast<QMessageBox::StandardButton>(box.exec());
     --open_;
-    return answer;
+    if (covered) covered->show();
+    if (open_ == 0) QTimer::singleShot(0, this, &QtPrompter::showNextLater);
+    return answerOf(question, button);
 }
 
-void QtPrompter::message(QWidget* parent, const QString& text) {
-    ask(parent, QMessageBox::Warning, text, QMessageBox::Ok);
-}
+void QtPrompter::message(QWidget* parent, const QString& text) { ask(parent, Question::Message, text); }
 
 Prompter::Answer QtPrompter::okCancel(QWidget* parent, const QString& text) {
-    return ask(parent, QMessageBox::Information, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok ? Ok : Cancel;
+    return ask(parent, Question::OkCancel, text);
 }
 
 Prompter::Answer QtPrompter::abortRetryIgnore(QWidget* parent, const QString& text) {
-    switch (ask(parent, QMessageBox::Warning, text, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore)) {
-    case QMessageBox::Retry: return Retry;
-    case QMessageBox::Ignore: return Ignore;
-    default: return Abort;
-    }
+    return ask(parent, Question::AbortRetryIgnore, text);
 }
 
 Prompter::Answer QtPrompter::retryCancel(QWidget* parent, const QString& text) {
-    return ask(parent, QMessageBox::Question, text, QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry ? Retry : Cancel;
+    return ask(parent, Question::RetryCancel, text);
 }
 
-Prompter::Answer QtPrompter::yesNo(QWidget* parent, const QString& text) {
-    return ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? Yes : No;
+Prompter::Answer QtPrompter::yesNo(QWidget* parent, const QString& text) { return ask(parent, Question::YesNo, text); }
+
+void QtPrompter::askLater(QWidget* parent, Question question, const QString& text, QObject* receiver,
+                          AnswerHandler then) {
+    later_.push_back(Later{parent, question, text, receiver, receiver != nullptr, std::move(then)});
+    QTimer::singleShot(0, this, &QtPrompter::showNextLater);
+}
+
+void QtPrompter::setUnattended(bool unattended) {
+    unattended_ = unattended;
+    if (unattended && laterBox_) laterBox_->reject();
+    if (unattended) QTimer::singleShot(0, this, &QtPrompter::showNextLater);
+}
+
+// One box at a time: the next waits while a box is on show, and a question whose receiver has
+// gone is not asked any more.
+void QtPrompter::showNextLater() {
+    while (open_ == 0 && !laterBox_ && !later_.empty()) {
+        Later next = std::move(later_.front());
+        later_.pop_front();
+        if (next.hasReceiver && !next.receiver) continue;
+        if (unattended_) {
+            std::fprintf(stderr, "veltrano: %s\n", qPrintable(next.text));
+            if (next.then) next.then(cautiousAnswer(next.question));
+            continue;
+        }
+        BoxKind kind = kindOf(next.question);
+        QWidget* parent = next.parent ? next.parent.data() : QApplication::activeWindow();
+        auto* box = new QMessageBox(kind.icon, caption(), next.text, kind.buttons, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        Question question = next.question;
+        connect(box, &QMessageBox::finished, this, [this, question, box] { answerLater(question, box); });
+        // A box that goes with its window before it is answered lets the next one come.
+        connect(box, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &QtPrompter::showNextLater); });
+        shownLater_ = std::move(next);
+        laterBox_ = box;
+        box->open();
+    }
+}
+
+void QtPrompter::answerLater(Question question, QMessageBox* box) {
+    Answer answer = answerOf(question, box->standardButton(box->clickedButton()));
+    laterBox_ = nullptr;
+    Later answered = std::move(shownLater_);
+    shownLater_ = Later{};
+    if (answered.then && (!answered.hasReceiver || answered.receiver)) answered.then(answer);
+    showNextLater();
 }
 
 std::optional<int> QtPrompter::choosePort(QWidget* parent, int preselected) {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QObject>
+#include <deque>
 
 #include "gui/support/Prompter.h"
 
 namespace veltrano {
 
-// Message boxes and the port dialog on screen.
-class QtPrompter : public Prompter {
+// Message boxes and the port dialog on screen. A box asked without waiting opens window-modal,
+// with no event loop of its own, once no other box is on show; a box asked and waited for while
+// it is on show hides it until answered, so the user always sees one box, and its buttons.
+class QtPrompter : public QObject, public Prompter {
 public:
     void message(QWidget* parent, const QString& text) override;
     Answer okCancel(QWidget* parent, const QString& text) override;
@@ -17,18 +21,34 @@ public:
     std::optional<int> choosePort(QWidget* parent, int preselected) override;
     std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                       const QString& defaultSuffix, const QString& proposedName = QString()) override;
-    void setUnattended(bool unattended) override { unattended_ = unattended; }
-    bool boxOpen() const override { return open_ > 0; }
+    void askLater(QWidget* parent, Question question, const QString& text, QObject* receiver,
+                  AnswerHandler then) override;
+    void setUnattended(bool unattended) override;
+    bool boxOpen() const override { return open_ > 0 || laterBox_; }
+    // The box asked without waiting that is on show (hidden while a box waited for covers it), or null.
+    QMessageBox* laterBox() const { return laterBox_; }
     // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" → "Text Files (*.txt)", "All Files (*)"
     static QStringList nameFilters(const QString& catalogueFilter);
 
 private:
     // A box, or without anyone to answer its text on the error output and its escape answer.
-    QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                    QMessageBox::StandardButtons buttons);
+    Answer ask(QWidget* parent, Question question, const QString& text);
+    void showNextLater();
+    void answerLater(Question question, QMessageBox* box);
 
+    struct Later {
+        QPointer<QWidget> parent;
+        Question question;
+        QString text;
+        QPointer<QObject> receiver;
+        bool hasReceiver;
+        AnswerHandler then;
+    };
     bool unattended_ = false;
-    int open_ = 0;  // boxes on show, one inside the other's event loop
+    int open_ = 0;  // boxes waited for on show, one inside the other's event loop
+    std::deque<Later> later_;  // asked without waiting, not yet shown
+    QPointer<QMessageBox> laterBox_;
+    Later shownLater_;
 };
 
 }  // namespace veltrano
