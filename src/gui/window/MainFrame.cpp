@@ -1,6 +1,5 @@
 #include "MainFrame.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDesktopServices>
@@ -10,13 +9,13 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/support/AppIcons.h"
 #include "gui/support/BusyInputFilter.h"
 #include "gui/link/ConnectionSupervisor.h"
+#include "CloseSequence.h"
 #include "CommandIds.h"
 #include "MainMenu.h"
 #include "NoSensorHelp.h"
@@ -29,7 +28,6 @@
 #include "core/comm/CommLogFile.h"
 #include "core/comm/SensorComm.h"
 #include "core/config/RegistryConfig.h"
-#include "core/platform/TimeScale.h"
 #include "core/text/TextFormat.h"
 #include "gui/link/MainWindowMessages.h"
 #include "gui/dialogs/CommProgressDialog.h"
@@ -137,6 +135,21 @@ void MainFrame::createLinkParts() {
     connect(transfers_, &TransferHost::sensorRestarts, this,
             [this] { supervisor_->queueEstablish(LinkScheduler::Placement::First); });
     connect(transfers_, &TransferHost::saved, this, &MainFrame::showSavedNote);
+    createCloseSequence();
+}
+
+void MainFrame::createCloseSequence() {
+    CloseSequence::Window window;
+    window.widget = this;
+    window.shownPage = [this] { return shownPage(); };
+    window.pages = [this] { return pages_; };
+    window.say = [this](int textId) { saySupervisorWord(textId); };
+    window.closeVexal = [this] {
+        if (VexalDialog* vexal = vexalDialog()) vexal->closeDialog();
+    };
+    window.close = [this] { QMainWindow::close(); };
+    closing_ = new CloseSequence(std::move(window), {sensorComm_, link_, *scheduler_, *supervisor_, *transfers_}, prompter_,
+                                 manualPowerMode_ != 0, this);
 }
 
 int MainFrame::reconnectCount() const { return supervisor_->reconnectCount(); }
@@ -375,8 +388,8 @@ void MainFrame::selectPort() {
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
-    if (closeAllowed_) {
-        closed_ = true;
+    if (closing_->allowsWindowClose()) {
+        closing_->windowClosed();
         event->accept();
         emit closeFinished();
         return;
@@ -385,94 +398,14 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     requestExit();
 }
 
-// Closing goes ahead of anything still waiting: only the task under way finishes first (a
-// backup or restore), and the page on show leaves as on a page change (an Apply goes on to
-// its store, the magnet page puts its sensor back). A user who closes again meanwhile is
-// asked whether to wait; when nobody is there to ask, nothing waits for an answer.
-void MainFrame::requestExit(ExitOrigin origin) {
-    if (origin == ExitOrigin::Unattended && !unattended_) {
-        unattended_ = true;
-        prompter_.setUnattended(true);
-        closeOpenQuestions();
-    }
-    if (scheduler_->closing()) {
-        // Asked from an event of its own: a question asked inside the window's close event keeps
-        // that close under way while it is open, and the window's own close at the end of the
-        // sequence, coming meanwhile, would be dropped as a second one.
-        if (origin == ExitOrigin::Window && !unattended_)
-            QMetaObject::invokeMethod(this, [this] { askWhetherToWait(); }, Qt::QueuedConnection);
-        return;
-    }
-    bool waits = !unfinishedWork().empty();
-    scheduler_->closeWith([this](const LinkTaskHandle& task) { shutDownLink(task); });
-    if (waits && !closed_) {
-        lastSupervisorMessage_ = 422;
-        statusBar_->setMessage(text(422));
-    }
-}
+void MainFrame::requestExit(ExitOrigin origin) { closing_->request(origin); }
 
-void MainFrame::askWhetherToWait() {
-    bool applying = currentPage_ != -1 && pages_[static_cast<size_t>(currentPage_)]->writesUnstored();
-    if (askingToWait_ || closed_ || !(applying || transfers_->transferUnderway())) return;
-    CatalogueMessage question(423);
-    addUnfinishedWork(question);
-    question.add(424);
-    askingToWait_ = true;
-    bool wait = prompter_.yesNo(this, LanguageManager::instance().format(question)) != Prompter::No;
-    askingToWait_ = false;
-    if (!wait && !unattended_) abandonWork();
-}
+CatalogueMessage MainFrame::unfinishedWork() const { return closing_->unfinishedWork(); }
 
-// The user chose not to wait: the Apply or the transfer stops after its request under way,
-// unstored; the close then goes on as before.
-void MainFrame::abandonWork() {
-    sensorComm_->getLog()->append("Closing without waiting: the work under way is stopped");
-    transfers_->stopTransfer();
-    if (currentPage_ != -1) pages_[static_cast<size_t>(currentPage_)]->abandonWrites();
-}
+bool MainFrame::closed() const { return closing_->closed(); }
 
-// Nobody can answer: the questions and dialogs open now end as with Escape, except the
-// transfer dialog, which runs to its end.
-void MainFrame::closeOpenQuestions() {
-    QWidget* last = nullptr;
-    while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        if (dialog == last || qobject_cast<CommProgressDialog*>(dialog)) break;
-        last = dialog;
-        dialog->reject();
-    }
-}
-
-CatalogueMessage MainFrame::unfinishedWork() const {
-    CatalogueMessage undone;
-    addUnfinishedWork(undone);
-    return undone;
-}
-
-void MainFrame::addUnfinishedWork(CatalogueMessage& undone) const {
-    if (const CommProgressDialog* transfer = transfers_->transferUnderway())
-        undone.add(transfer->mode() == CommProgressDialog::Backup ? 426 : 427);
-    if (currentPage_ != -1 && pages_[static_cast<size_t>(currentPage_)]->writesUnstored()) undone.add(425);
-    for (SensorPage* page : pages_)
-        if (auto* magnet = qobject_cast<MagnetPositionPage*>(page); magnet && magnet->restorePending()) undone.add(428);
-}
-
-void MainFrame::shutDownLink(const LinkTaskHandle& task) {
-    supervisor_->shutDown();
-    if (VexalDialog* vexal = vexalDialog()) vexal->closeDialog();
-    link_.setHolder(nullptr);
-    auto close = [this, task] {
-        if (sensorComm_->getCommError() == 0) link_.detach();  // the worker posts nothing more
-        closeAllowed_ = true;
-        task->finish();
-        QMainWindow::close();
-    };
-    if (manualPowerMode_ != 0) {
-        close();
-        return;
-    }
-    if (sensorComm_->getCommError() == 0) sensorComm_->setRts(0);  // the cable switches the sensor off
-    int interval = static_cast<int>(TimeScale::scaledMs(500).count() / 1000);
-    QTimer::singleShot(interval, Qt::PreciseTimer, this, close);
+SensorPage* MainFrame::shownPage() const {
+    return currentPage_ == -1 ? nullptr : pages_[static_cast<size_t>(currentPage_)];
 }
 
 // ------------------------------------------------------------------ commands

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "CloseSequence.h"
 #include "MainFrameLayout.h"
 #include "gui/window/StatusText.h"
 #include "gui/link/LinkOwnership.h"
@@ -35,9 +36,8 @@ class TransferHost;
 // The program's one window: navigation list, page area, refresh button, status bar and menu.
 // It builds the window and dispatches commands. Whatever needs the sensor link runs as a task
 // of its link scheduler (see there); the connection supervisor keeps the window in contact
-// with the sensor, and the transfer host runs the dialogs that talk to the sensor on their own.
-// Closing, too, is a task: the work under way finishes, the page on show leaves, and the cable
-// switches the sensor off before the window closes.
+// with the sensor, the transfer host runs the dialogs that talk to the sensor on their own, and
+// the close sequence ends the program with the sensor left in order.
 class MainFrame : public QMainWindow, public MainWindowSink {
     Q_OBJECT
 public:
@@ -51,11 +51,9 @@ public:
     void create();
     // Shows page `index`, once the page on show has left and the link is free.
     void selectPage(int index);
-    // Who asks the program to end: the user at the window (its close box, Exit, Ctrl+Q), or
-    // nobody who could answer a question (a signal, the desktop session's end).
-    enum class ExitOrigin { Window, Unattended };
+    using ExitOrigin = CloseSequence::Origin;
     // Every way of ending comes here: the work under way finishes, the page on show leaves,
-    // the sensor is switched off and the window closes.
+    // the sensor is switched off and the window closes (see CloseSequence).
     void requestExit(ExitOrigin origin = ExitOrigin::Window);
     // What ending the program now would leave undone, one part a line; empty when nothing.
     CatalogueMessage unfinishedWork() const;
@@ -89,7 +87,7 @@ public:
     // The page on show has left and holds no link (after a task that did not give it back).
     bool pageLeft() const { return scheduler_->pageLeft(); }
     // The close sequence has ended and the window has closed.
-    bool closed() const { return closed_; }
+    bool closed() const;
     int reconnectCount() const;
     bool reconnectTimerOn() const;
     bool manualPowerMode() const { return manualPowerMode_ == 1; }
@@ -144,12 +142,9 @@ private:
     void showVexal();
     void openLogFolder();
     void switchLanguage(int code);
+    void createCloseSequence();
+    SensorPage* shownPage() const;
     void postClose();
-    void askWhetherToWait();
-    void abandonWork();
-    void closeOpenQuestions();
-    void addUnfinishedWork(CatalogueMessage& undone) const;
-    void shutDownLink(const LinkTaskHandle& task);
     QString text(int id) const;
 
     SensorComm* sensorComm_;
@@ -173,11 +168,8 @@ private:
     ConnectionSupervisor* supervisor_ = nullptr;
     LinkScheduler* scheduler_ = nullptr;
     TransferHost* transfers_ = nullptr;
+    CloseSequence* closing_ = nullptr;
     bool postedBusy_ = false;
-    bool unattended_ = false;
-    bool askingToWait_ = false;
-    bool closeAllowed_ = false;
-    bool closed_ = false;
     int lastSupervisorMessage_ = 0;  // catalogue id of the supervisor's last message, for a language switch
     static constexpr int kInputWaitsText = 470;
     static constexpr int kPageWaitsText = 363;
