@@ -42,6 +42,13 @@ public:
         return port;
     }
 
+    // Asked without waiting: noted, then asked from the event loop as the program's own prompter does.
+    void askLater(QWidget* parent, Question question, const QString& text, QObject* receiver,
+                  AnswerHandler then) override {
+        askedLater.append(text);
+        Prompter::askLater(parent, question, text, receiver, std::move(then));
+    }
+
     std::optional<QString> chooseFile(QWidget*, FileAction action, const QString&, const QString&,
                                       const QString& proposedName) override {
         shown.append(action == FileAction::Save ? QStringLiteral("<save dialog>") : QStringLiteral("<open dialog>"));
@@ -53,6 +60,7 @@ public:
     }
 
     QStringList shown;
+    QStringList askedLater;  // the messages and questions asked without waiting, in order
     QStringList proposedNames;  // the names the file dialogs offered, one a dialog ("" for none)
     std::deque<QString> files;  // files chosen in file dialogs; Cancel when empty
     std::deque<Answer> answers;  // taken in order; the default when empty

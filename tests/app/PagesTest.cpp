@@ -220,6 +220,7 @@ TEST_F(PageWindow, TheParityAndModeQuestionsCanStopApply) {
     outputPage()->radio(1022)->click();
     applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(), "The sensor has not used parity so far. Switch parity on?");
+    EXPECT_TRUE(installation->prompter.askedLater.contains(installation->prompter.shown.last()));
     EXPECT_TRUE(transmitted().empty());
     installation->prompter.answers = {Prompter::Yes};
     ASSERT_TRUE(applyAndWait());
@@ -230,6 +231,7 @@ TEST_F(PageWindow, TheParityAndModeQuestionsCanStopApply) {
     app->sensorComm().getLog()->clear();
     applyAndAnswer();
     EXPECT_EQ(installation->prompter.shown.last(), "This changes the sensor's measurement mode. Continue?");
+    EXPECT_TRUE(installation->prompter.askedLater.contains(installation->prompter.shown.last()));
     EXPECT_TRUE(transmitted().empty());
 }
 

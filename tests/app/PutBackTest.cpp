@@ -150,6 +150,7 @@ TEST_F(PutBackWindow, AFlagLeftOverIsOfferedForPutBackAndNeverWrittenBack) {
     sensor->setStoredField('D', "1E0019");
     ASSERT_TRUE(runSequence([&] { frame->onCommand(ID_ESTABLISH_COMM); }, declined));
     EXPECT_EQ(installation->prompter.shown, QStringList{offer});
+    EXPECT_EQ(installation->prompter.askedLater, QStringList{offer});  // the page's read is not held inside it
     EXPECT_EQ(sensor->storedField('D'), "1E0019");
 
     app->sensorComm().getLog()->clear();

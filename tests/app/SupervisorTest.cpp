@@ -165,6 +165,7 @@ TEST_F(ConnectedApp, ElevenFailedAttemptsAskTheUser) {
     ASSERT_TRUE(AppInstallation::waitFor([&] { return frame->closed(); }));
     EXPECT_EQ(installation->prompter.shown.count(question), 2);
     EXPECT_EQ(whenAsked.at(1), std::make_pair(false, 11));
+    EXPECT_EQ(installation->prompter.askedLater.count(question), 2);  // the supervisor is not held inside it
 }
 
 // A box already on show when the attempts run out (why an Apply failed, say) is answered before

@@ -168,19 +168,24 @@ void SensorInfoPage::offerPutBack(int word) {
     setBusyCursor(0);  // the question takes input
     int withoutFlag = word & ~FieldCatalogue::kContinuousOutputFlag;
     unsigned long tenure = linkOwnership()->tenure();
-    Prompter::Answer answer = prompter_.yesNo(
-        MainWindowMessages::mainWindowWidget(),
-        LanguageManager::instance().format(CatalogueMessage(444, {wordText(word), wordText(withoutFlag)})));
-    // Meanwhile the link may have changed hands (a reconnect, another page): nothing is written then.
-    if (!sequenceRunning() || linkOwnership()->tenure() != tenure || linkOwnership()->holder() != this) return;
-    if (answer != Prompter::Yes) {
-        endSequence(445);
-        postStatusText();
-        return;
-    }
-    setBusyCursor(1);
-    putBack(withoutFlag);
-    postStatusText();
+    // The question waits for the user without a loop of its own.
+    prompter_.askLater(MainWindowMessages::mainWindowWidget(), Prompter::Question::YesNo,
+                       LanguageManager::instance().format(CatalogueMessage(444, {wordText(word), wordText(withoutFlag)})),
+                       this, [this, tenure, withoutFlag](Prompter::Answer answer) {
+                           // Meanwhile the link may have changed hands (a reconnect, another
+                           // page): nothing is written then.
+                           if (!sequenceRunning() || linkOwnership()->tenure() != tenure ||
+                               linkOwnership()->holder() != this)
+                               return;
+                           if (answer != Prompter::Yes) {
+                               endSequence(445);
+                               postStatusText();
+                               return;
+                           }
+                           setBusyCursor(1);
+                           putBack(withoutFlag);
+                           postStatusText();
+                       });
 }
 
 void SensorInfoPage::putBack(int word) {
