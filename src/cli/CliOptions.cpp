@@ -373,7 +373,9 @@ Commands:
   report FILE.html    write a set-up report of the sensor to FILE.html: its identity, every
                       field decoded with its unit and raw text, the SSI word its settings make
                       (clocks, code, direction, resolution per count), date, program version,
-                      port, and the last compare or proof of this run
+                      port, and the last compare or proof of this run; a report still
+                      runs after a compare or proof that found a difference (status 10 or
+                      11 stays), while any other command after a failure does not
   get                 print the output settings by name, one NAME=VALUE a line
   set NAME=VALUE...   change output settings by name, checked as the window checks them;
                       only the fields that change are written, then stored and proven.

@@ -147,13 +147,25 @@ int CliSession::runCommands() {
     if (int status = setSimulatedFault(portNumber_)) return status;
     result = openAndConnect(portNumber_);
     size_t run = 0;
-    for (; result == kExitOk && run < options_.steps.size() && !requests_->stopped(); ++run) result = runStepRecorded(options_.steps[run], [&] { return runStep(options_.steps[run]); });
+    for (; run < options_.steps.size() && !requests_->stopped() && goesOn(result, options_.steps[run]); ++run) {
+        int status = runStepRecorded(options_.steps[run], [&] { return runStep(options_.steps[run]); });
+        if (result == kExitOk) result = status;  // the first that did not end with 0 is the run's
+    }
     // A signal that ended monitor ends the run there: later commands do not run.
     if (result == kExitOk && requests_->stopped() && run < options_.steps.size())
         result = requests_->interrupted("before the remaining commands");
     comm_->closePort();
     int logResult = saveLog();
     return result != kExitOk ? result : logResult;
+}
+
+// The first command that does not end with 0 ends the run, except that a report still follows a
+// compare that found a field differing, or a proof that found one not held: the report is
+// written to record that finding.
+bool CliSession::goesOn(int statusSoFar, const CliStep& next) {
+    if (statusSoFar == kExitOk) return true;
+    bool finding = statusSoFar == kExitDiffers || statusSoFar == kExitNotHeld;
+    return finding && next.kind == CliStep::Kind::Report;
 }
 
 // FAULT or FAULT:N, N counting the answers (or frames) the fault lasts for.

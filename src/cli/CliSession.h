@@ -44,6 +44,7 @@ public:
 private:
     int runCommands();
     int runStepRecorded(const CliStep& step, const std::function<int()>& run);
+    static bool goesOn(int statusSoFar, const CliStep& next);
     int runStepWithoutSensor(const CliStep& step);
     void makeDocument(int status);
     // Where a command's text goes: nowhere with --json, whose document carries the results.

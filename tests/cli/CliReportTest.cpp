@@ -79,6 +79,41 @@ TEST(CliReport, WritesWhatTheSensorHoldsWithTheWordAndTheLastCheck) {
 }
 
 // A file that is not HTML is refused before the port is opened; one that cannot be written ends with 8.
+// A finding (a field that differs from the file, or one the sensor did not keep) ends the run
+// with its status, yet the report after it is still written, to record it; nothing else runs.
+TEST(CliReport, AFindingIsStillReportedAndNothingAfterItRuns) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    std::string report = settings.path() + ".html";
+    std::string file = settings.path() + ".dat";
+    BackupFile::Values values;
+    for (const auto& [field, value] : SensorFactoryValues::forType(1))
+        if (field != 'F' && field != 'V') values[static_cast<unsigned char>(field)] = value;
+    values['D'] = "020018";  // Gray code
+    ASSERT_EQ(BackupFile::write(file, values), 0);
+    std::string after = settings.path() + ".after.dat";  // what a command after the report would write
+    struct Case {
+        const char* finding;
+        std::vector<std::string> args;
+        int status;
+        const char* recorded;
+    } cases[] = {
+        {"a field differs", {"--port", "sim:1", "compare", file, "report", report, "backup", after}, kExitDiffers,
+         "1 differs (D)"},
+        {"a field not held",
+         {"--port", "sim:2", "--sim-fault", "forget-write", "set", "code=gray", "report", report, "backup", after},
+         kExitNotHeld, "does not hold what was written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finding);
+        std::remove(after.c_str());
+        ReportRun run = runReport(c.args, report);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(holds(run.page, c.recorded));
+        EXPECT_FALSE(std::ifstream(after).good());
+    }
+    std::remove(file.c_str());
+}
+
 TEST(CliReport, RefusesFilesItCannotWriteBeforeReadingTheSensor) {
     test::ScopedSettings settings(test::ScopedSettings::standardBounds());
     ReportRun pdf = runReport({"--port", "sim:2", "report", settings.path() + ".pdf"}, settings.path() + ".pdf");
