@@ -90,7 +90,8 @@ int CliMonitor::takeSamples(long rate, long samples) {
     auto next = start;
     auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration_));
     int status = kExitOk;
-    for (long taken = 0; (samples < 0 || taken < samples) && (duration_ <= 0 || Clock::now() < end);) {
+    long taken = 0;
+    while ((samples < 0 || taken < samples) && (duration_ <= 0 || Clock::now() < end)) {
         auto result = requests_.await(comm_.requestPosition());
         if (requests_.stopped()) break;  // a signal is how a monitor without a count ends
         if (requests_.linkLost()) {
@@ -119,6 +120,12 @@ int CliMonitor::takeSamples(long rate, long samples) {
         next = nextSampleTime(next, now, period);
         if (!requests_.pauseUntil(next)) break;
     }
+    // A run shorter than the give-up time that ended by its duration without one position is no
+    // success either; a Ctrl-C is the user's own end, at any time.
+    if (status == kExitOk && taken == 0 && !requests_.stopped())
+        status = requests_.fail(kExitReadFailed, TextFormat::printf("no valid position sample in %.1f s: the sensor does not stream "
+                                                                    "(a pseudo-terminal or a cable without RTS cannot restart it)",
+                                                                    std::chrono::duration<double>(Clock::now() - start).count()));
     printSummary();
     return status;
 }

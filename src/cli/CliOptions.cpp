@@ -357,7 +357,8 @@ Commands:
   monitor [RATE] [N]  switch the sensor to its position stream and print the magnet position
                       in mm RATE times a second (default 3) until Ctrl-C, or N samples; the
                       sensor is then put back into set-up mode with its configuration word.
-                      Without a valid sample for 5 s it gives up (status 6). At the end a
+                      Without a valid sample for 5 s it gives up (status 6), and a run
+                      that --duration ends without one valid sample ends with 6. At the end a
                       summary: samples, rate, gaps (missed samples), invalid words, and the
                       position's minimum, maximum, mean and standard deviation (n - 1)
   backup FILE         save every parameter of the sensor to FILE (an existing FILE is replaced

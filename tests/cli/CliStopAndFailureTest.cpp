@@ -18,6 +18,7 @@
 #include "core/sim/PtyDeviceServer.h"
 #endif
 #include "core/sim/SimulatedSensor.h"
+#include "core/platform/TimeScale.h"
 #include "support/TestHost.h"
 
 namespace veltrano::cli {
@@ -112,6 +113,24 @@ TEST(CliFailures, APortThatDiesEndsEachCommandWithItsStatus) {
             EXPECT_EQ(sensor.storedField('D'), "000819");  // given up, but the sensor was put back
         }
     }
+}
+
+// A monitor run that its duration ends before the give-up time, without one position, is no
+// success either. In real time: scaled down, the give-up would come first.
+TEST(CliFailures, AMonitorRunEndedByItsDurationWithoutAPositionFails) {
+    test::ScopedSettings settings(test::ScopedSettings::standardBounds());
+    TimeScale::setFactor(1.0);
+    struct ScaleBack {
+        ~ScaleBack() { TimeScale::setFactor(0.02); }
+    } scaleBack;
+    SimulatedSensor sensor(SimulatedSensor::Options{2, false, true});
+    PtyDeviceServer server(sensor);
+    int error = 0;
+    ASSERT_TRUE(server.start(&error)) << error;
+    CliRun run = runWhile({"--port", server.devicePath(), "--duration", "1", "monitor"}, [](CliSession&) {});
+    EXPECT_EQ(run.status, kExitReadFailed) << run.err;
+    EXPECT_NE(run.err.find("no valid position sample in 1."), std::string::npos) << run.err;
+    EXPECT_EQ(sensor.storedField('D'), "000819");  // put back all the same
 }
 
 // The word read before the flag went out goes back only into the sensor it was read from: a
