@@ -16,13 +16,14 @@
 #include "core/config/RegistryConfig.h"
 #include "core/ports/SystemPortOpener.h"
 #include "core/files/StringCatalogue.h"
+#include "WireFloor.h"
 
 using namespace veltrano;
+using namespace veltrano::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kByteMs = 10.0 * 1000.0 / 4800.0;  // one byte at 4800 baud, 8N1
 
 class BenchHost : public CommHost {
 public:
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
         }
         bestRun = std::min(bestRun, msSince(start));
     }
-    double connectFloor = 500.0 + (101 * 5 + 3 + replyBytes('V')) * kByteMs;
+    double connectFloor = connectFloorMs(replyBytes('V'));
     double readFloor = (3 + replyBytes('D')) * kByteMs;
     double runFloor = 13 * 100.0;
     for (int i = 0; fields[i]; ++i) runFloor += (3 + replyBytes(fields[i])) * kByteMs;

@@ -12,8 +12,10 @@
 #include <functional>
 
 #include "BenchSupport.h"
+#include "WireFloor.h"
 #include "core/comm/SensorComm.h"
 #include "core/files/BackupFile.h"
+#include "core/sequences/ProofSequence.h"
 #include "gui/dialogs/CommProgressDialog.h"
 #include "gui/link/LinkOwnership.h"
 #include "gui/pages/CommLogModel.h"
@@ -24,8 +26,6 @@ using namespace veltrano::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr double kByteMs = 10.0 * 1000.0 / 4800.0;
 
 void report(const char* what, double measured, double floor) {
     std::printf("%-28s %9.1f ms   floor %9.1f ms   over floor %+6.2f %%   (goal: within 2 %%)\n", what, measured, floor,
@@ -45,11 +45,15 @@ int main(int argc, char** argv) {
     SensorComm& comm = app.sensorComm();
 
     auto stored = window.sensor()->storedFields();
-    double backupFloor = 11 * 100.0, restoreFloor = 11 * 100.0 + 3 * kByteMs + 500.0;
+    double backupFloor = 11 * 100.0, writesFloor = 11 * 100.0 + 3 * kByteMs + 500.0;
     for (char field : BackupFile::fieldOrder()) {
         backupFloor += (3 + stored[field].size() + 1) * kByteMs;
-        restoreFloor += (3 + stored[field].size()) * kByteMs;
+        writesFloor += (3 + stored[field].size()) * kByteMs;
     }
+    // After the writes and E, the proof: a pause, the power cycle and wake-up, and every field
+    // read back as a backup reads it.
+    double proofFloor = ProofSequence::kPauseBeforePowerCycleMs + connectFloorMs(stored['V'].size() + 1.0) + backupFloor;
+    double restoreFloor = writesFloor + proofFloor;
     QString path = window.workPath("bench.dat");
     // Each transfer holds the link as the main window hands it over.
     LinkOwnership& link = frame->linkOwnership();
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
     std::printf("Backup and restore of a type-2 sensor (simulated, 4800 baud wire time)\n");
     report("backup, 12 fields", backupMs, backupFloor);
     report("  without the file's fsync", backupMs - fileMs, backupFloor);
-    report("restore, 12 fields and E", restoreMs, restoreFloor);
+    report("restore, 12 fields, E, proof", restoreMs, restoreFloor);
 
     // A long streaming session's log: a million lines.
     auto* logPage = static_cast<CommLogPage*>(frame->page(3));

@@ -41,7 +41,7 @@ void Prompter::askLater(QWidget* parent, Question question, const QString& text,
 }
 
 void Prompter::askWhenFree(std::shared_ptr<Waiting> waiting) {
-    if (waiting->hasReceiver && !waiting->receiver) return;
+    if (waiting->abandoned()) return;
     if (boxOpen()) {
         std::weak_ptr<int> alive = alive_;
         QTimer::singleShot(kLookAgainMs, [this, alive, waiting] {
@@ -49,8 +49,7 @@ void Prompter::askWhenFree(std::shared_ptr<Waiting> waiting) {
         });
         return;
     }
-    Answer answer = askNow(waiting->parent, waiting->question, waiting->text);
-    if (waiting->then && (!waiting->hasReceiver || waiting->receiver)) waiting->then(answer);
+    waiting->answer(askNow(waiting->parent, waiting->question, waiting->text));
 }
 
 }  // namespace veltrano

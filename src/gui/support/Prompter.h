@@ -53,15 +53,24 @@ public:
     // session): messages go to the error output, and questions take their cautious answer.
     virtual void setUnattended(bool) {}
 
-private:
+protected:
+    // A box asked without waiting, until it is answered.
     struct Waiting {
         QPointer<QWidget> parent;
-        Question question;
+        Question question = Question::Message;
         QString text;
         QPointer<QObject> receiver;
-        bool hasReceiver;
+        bool hasReceiver = false;
         AnswerHandler then;
+
+        // Its receiver, if it had one, has gone: nobody waits for the answer any more.
+        bool abandoned() const { return hasReceiver && !receiver; }
+        void answer(Answer given) const {
+            if (then && !abandoned()) then(given);
+        }
     };
+
+private:
     void askWhenFree(std::shared_ptr<Waiting> waiting);
 
     // Questions still waiting when the prompter goes are dropped.

@@ -87,7 +87,7 @@ Prompter::Answer QtPrompter::yesNo(QWidget* parent, const QString& text) { retur
 
 void QtPrompter::askLater(QWidget* parent, Question question, const QString& text, QObject* receiver,
                           AnswerHandler then) {
-    later_.push_back(Later{parent, question, text, receiver, receiver != nullptr, std::move(then)});
+    later_.push_back(Waiting{parent, question, text, receiver, receiver != nullptr, std::move(then)});
     QTimer::singleShot(0, this, &QtPrompter::showNextLater);
 }
 
@@ -101,12 +101,12 @@ void QtPrompter::setUnattended(bool unattended) {
 // gone is not asked any more.
 void QtPrompter::showNextLater() {
     while (open_ == 0 && !laterBox_ && !later_.empty()) {
-        Later next = std::move(later_.front());
+        Waiting next = std::move(later_.front());
         later_.pop_front();
-        if (next.hasReceiver && !next.receiver) continue;
+        if (next.abandoned()) continue;
         if (unattended_) {
             std::fprintf(stderr, "veltrano: %s\n", qPrintable(next.text));
-            if (next.then) next.then(cautiousAnswer(next.question));
+            next.answer(cautiousAnswer(next.question));
             continue;
         }
         BoxKind kind = kindOf(next.question);
@@ -126,9 +126,9 @@ void QtPrompter::showNextLater() {
 void QtPrompter::answerLater(Question question, QMessageBox* box) {
     Answer answer = answerOf(question, box->standardButton(box->clickedButton()));
     laterBox_ = nullptr;
-    Later answered = std::move(shownLater_);
-    shownLater_ = Later{};
-    if (answered.then && (!answered.hasReceiver || answered.receiver)) answered.then(answer);
+    Waiting answered = std::move(shownLater_);
+    shownLater_ = Waiting{};
+    answered.answer(answer);
     showNextLater();
 }
 

@@ -36,19 +36,11 @@ private:
     void showNextLater();
     void answerLater(Question question, QMessageBox* box);
 
-    struct Later {
-        QPointer<QWidget> parent;
-        Question question;
-        QString text;
-        QPointer<QObject> receiver;
-        bool hasReceiver;
-        AnswerHandler then;
-    };
     bool unattended_ = false;
     int open_ = 0;  // boxes waited for on show, one inside the other's event loop
-    std::deque<Later> later_;  // asked without waiting, not yet shown
+    std::deque<Waiting> later_;  // asked without waiting, not yet shown
     QPointer<QMessageBox> laterBox_;
-    Later shownLater_;
+    Waiting shownLater_;
 };
 
 }  // namespace veltrano
