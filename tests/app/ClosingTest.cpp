@@ -139,7 +139,8 @@ protected:
             installation->prompter.files = {file("c.dat")};
             test::whenDialogShows<CompareDialog>([&](CompareDialog* compare) {
                 ASSERT_TRUE(AppInstallation::waitFor([&] { return compare->idle(); }));
-                compare->writeDifferingFields();
+                compare->writeDifferingFields();  // its question is answered Yes, then the writes start
+                ASSERT_TRUE(AppInstallation::waitFor([&] { return !compare->asking(); }));
                 ask(origin);
             });
             frame->onCommand(ID_COMPARE_FILE);

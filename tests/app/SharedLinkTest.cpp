@@ -113,7 +113,8 @@ TEST_F(SharedLinkWindow, ManualCommunicationsTakeSpacesAndBoundLongInput) {
     ASSERT_TRUE(tasksDone());
     EXPECT_EQ(replies, (QStringList{"31,32,31,41,30,37,0D", ""}));
     EXPECT_TRUE(cutShown);
-    EXPECT_EQ(installation->prompter.shown.last(), "One exchange sends at most 64 bytes; this input has 65. Nothing was sent.");
+    QString refused = "One exchange sends at most 64 bytes; this input has 65. Nothing was sent.";
+    EXPECT_TRUE(AppInstallation::waitFor([&] { return installation->prompter.shown.contains(refused); }));
 }
 
 // A backup and a restore started on the streaming page see the sensor in set-up mode with its

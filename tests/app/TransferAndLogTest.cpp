@@ -219,6 +219,8 @@ TEST_F(TransferWindow, ARestoreIsProvenAfterThePowerCycle) {
         ASSERT_TRUE(waitForStatus("Done"));
         sensor->setFault(SimFault::None);
         EXPECT_TRUE(installation->prompter.shown.filter(c.told).size() == 1) << installation->prompter.shown.join(" | ").toStdString();
+        // Said without a loop of its own inside the dialog's task.
+        EXPECT_EQ(installation->prompter.askedLater.filter(c.told).size(), 1);
         EXPECT_EQ(sensor->storedField('M'), c.fault == SimFault::None ? "06A90F" : "06A90C");
     }
 }
@@ -242,6 +244,7 @@ TEST_F(TransferWindow, CompareShowsTheDifferingFieldsAndWritesOnlyThose) {  // t
         for (int row = 0; row < compare->table()->rowCount(); ++row)
             if (compare->table()->item(row, 0)->font().bold()) marked << compare->table()->item(row, 0)->text();
         compare->saveReport();
+        ASSERT_TRUE(AppInstallation::waitFor([&] { return compare->idle(); }));  // the file dialog answered
         app->sensorComm().getLog()->clear();
         compare->writeDifferingFields();
         proven = AppInstallation::waitFor([&] { return compare->idle(); }, 10000);
@@ -255,6 +258,10 @@ TEST_F(TransferWindow, CompareShowsTheDifferingFieldsAndWritesOnlyThose) {  // t
     ASSERT_TRUE(proven);
     EXPECT_TRUE(installation->prompter.shown.filter("Written, stored and proven").size() == 1)
         << installation->prompter.shown.join(" | ").toStdString();
+    // The question and the outcome were asked without a loop of their own inside the dialog's task.
+    EXPECT_EQ(installation->prompter.askedLater.filter("Written, stored and proven").size(), 1);
+    EXPECT_EQ(installation->prompter.askedLater.filter("Write the 2 differing fields").size(), 1)
+        << installation->prompter.askedLater.join(" | ").toStdString();
     auto expected = factory;
     expected['D'] = "020A18";
     expected['N'] = "0007D1";

@@ -79,19 +79,24 @@ void CommProgressDialog::finish(int code) {
     QMetaObject::invokeMethod(this, [this, code] { done(code); }, Qt::QueuedConnection);
 }
 
+// The dialog ends once the user has read why; the box waits without a loop of its own, and the
+// dialog's task holds the link meanwhile.
+void CommProgressDialog::finishTelling(const QString& told, int code) {
+    finishing_ = true;
+    prompter_.tell(this, told, this, [this, code] { finish(code); });
+}
+
 void CommProgressDialog::start() {
     setBusyCursor(1);
     if (stepCount_ == 0) {  // an unknown type: its fields are not known, so nothing moves
-        prompter_.message(this, catalogue(CatalogueMessage(307)));
-        finish(Rejected);
+        finishTelling(catalogue(CatalogueMessage(307)), Rejected);
         return;
     }
     if (mode_ == Restore) {
         // The whole file is checked before the first write: a sensor is never left half restored.
         BackupFile::Values values;
         if (auto problem = BackupFile::loadForRestore(path_.toStdString(), comm_->getSensorType(), &values)) {
-            prompter_.message(this, catalogue(*problem));
-            finish(Rejected);
+            finishTelling(catalogue(*problem), Rejected);
             return;
         }
         restored_ = values;
@@ -134,8 +139,7 @@ void CommProgressDialog::finishTransfer() {
     }
     if (mode_ == Backup) {
         if (int error = BackupFile::write(path_.toStdString(), sequence_.values())) {
-            prompter_.message(this, catalogue(FileMessage::of(309, path_.toStdString(), error)));
-            finish(Rejected);
+            finishTelling(catalogue(FileMessage::of(309, path_.toStdString(), error)), Rejected);
             return;
         }
     }
@@ -149,7 +153,7 @@ void CommProgressDialog::linkRequestComplete(const RequestCompletion& completion
 }
 
 void CommProgressDialog::onStepComplete(const RequestCompletion& completion) {
-    if (finished_) return;
+    if (finished_ || finishing_) return;
     int result = completion.result;
     // A write completes even when the port has gone; the link's error flag tells.
     int succeeded = result == 1 && comm_->getCommError() == 0 ? 1 : 0;
@@ -202,8 +206,7 @@ void CommProgressDialog::proofFinished(const ProofSequence::Step& step) {
     QString told = catalogue(proof_->outcome(step, powerCycled, CatalogueMessage(535, {(long long)proof_->held().size()})));
     auto textOf = [](int id) { return LanguageManager::instance().string(id).toStdString(); };
     check_ = SetupReport::ofProof(textOf(604), told.toStdString(), proof_->differences(), textOf(606), textOf(607), textOf);
-    prompter_.message(this, told);
-    finish(Accepted);
+    finishTelling(told, Accepted);
 }
 
 // A restore that stops early tells which fields it wrote, that none is stored, and what to do;
@@ -215,18 +218,17 @@ void CommProgressDialog::stopEarly(const CatalogueMessage& failure) {
         std::string fields = FieldCatalogue::listed(written_);
         if (written_.empty()) told.add(323);
         else told.add(322, {fields});
-        prompter_.message(this, catalogue(told));
+        finishTelling(catalogue(told), Rejected);
     } else {
         // The file is written only when complete: the user must not look for a part of it.
         CatalogueMessage told = failure.empty() ? CatalogueMessage(432) : failure;
-        prompter_.message(this, catalogue(told.add(433)));
+        finishTelling(catalogue(told.add(433)), Rejected);
     }
-    finish(Rejected);
 }
 
 void CommProgressDialog::reject() {
     // Once the store command has gone out the restore is complete: it is let finish.
-    if (finished_ || stopRequested_ || sequence_.storing()) return;
+    if (finished_ || finishing_ || stopRequested_ || sequence_.storing()) return;
     stopRequested_ = true;
     cancel_->setEnabled(false);
     if (pause_.isActive()) {  // between two steps: nothing is under way

@@ -67,6 +67,7 @@ private:
     void proofFinished(const ProofSequence::Step& step);
     void stopEarly(const CatalogueMessage& failure);
     void finish(int code);
+    void finishTelling(const QString& told, int code);
 
     LinkOwnership* link_;
     SensorComm* comm_;
@@ -77,6 +78,7 @@ private:
     int stepCount_ = 0;
     bool stopRequested_ = false;
     bool finished_ = false;
+    bool finishing_ = false;  // the last word is on show: nothing more starts
     RequestTicket expected_ = 0;
     TransferSequence::Step sent_;     // the step whose request is out
     TransferSequence::Step pending_;  // the step that waits for its pause

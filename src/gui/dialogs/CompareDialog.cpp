@@ -98,9 +98,10 @@ void CompareDialog::setBusy(bool busy) {
 
 void CompareDialog::start() {
     if (auto problem = BackupFile::loadForCompare(path_.toStdString(), &file_)) {
-        prompter_.message(this, catalogue(*problem));
-        setBusy(false);
-        BaseDialog::reject();
+        prompter_.tell(this, catalogue(*problem), this, [this] {
+            setBusy(false);
+            BaseDialog::reject();
+        });
         return;
     }
     readSensor();
@@ -131,8 +132,7 @@ void CompareDialog::runRead(const TransferSequence::Step& step) {
     if (step.kind == Kind::Failed) {
         CatalogueMessage failed(123, {(long long)static_cast<unsigned char>(step.field)});
         note_->setText(catalogue(failed));
-        prompter_.message(this, catalogue(failed));
-        setBusy(false);
+        prompter_.tell(this, catalogue(failed), this, [this] { setBusy(false); });
         return;
     }
     if (step.kind == Kind::Finished || closeAsked_) {
@@ -183,24 +183,40 @@ void CompareDialog::recordCheck(const std::string& titlePattern, const std::stri
 }
 
 void CompareDialog::saveReport() {
-    auto path = prompter_.chooseFile(this, Prompter::FileAction::Save, text(553), QStringLiteral("html"));
-    if (!path) return;
+    if (asking_) return;
+    asking_ = true;
+    prompter_.chooseFileLater(this, Prompter::FileAction::Save, text(553), QStringLiteral("html"), QString(), this,
+                              [this](std::optional<QString> path) {
+                                  asking_ = false;
+                                  if (path) writeReport(*path);
+                              });
+}
+
+void CompareDialog::writeReport(const QString& path) {
     std::string page = FieldComparison::html(rows_, windowTitle().toStdString(), textOf(546),
                                              QFileInfo(path_).fileName().toStdString(), textOf);
-    if (int error = AtomicFileWriter::write(path->toStdString(), page))
-        prompter_.message(this, catalogue(FileMessage::of(192, path->toStdString(), error)));
+    if (int error = AtomicFileWriter::write(path.toStdString(), page))
+        prompter_.tell(this, catalogue(FileMessage::of(192, path.toStdString(), error)), nullptr);
 }
 
 // The file must be one a restore would take: a field missing or garbled is never written.
 void CompareDialog::writeDifferingFields() {
     std::string fields = FieldComparison::differingFields(rows_);
-    if (busy_ || fields.empty()) return;
+    if (busy_ || asking_ || fields.empty()) return;
     BackupFile::Values checked;
     if (auto problem = BackupFile::loadForRestore(path_.toStdString(), comm_->getSensorType(), &checked)) {
-        prompter_.message(this, catalogue(*problem));
+        prompter_.tell(this, catalogue(*problem), nullptr);
         return;
     }
-    if (prompter_.yesNo(this, catalogue(CatalogueMessage(551, {(long long)fields.size()}))) == Prompter::No) return;
+    asking_ = true;
+    prompter_.askLater(this, Prompter::Question::YesNo, catalogue(CatalogueMessage(551, {(long long)fields.size()})), this,
+                       [this, fields, checked](Prompter::Answer answer) {
+                           asking_ = false;
+                           if (answer != Prompter::No && !busy_ && !closeAsked_) startWrites(fields, checked);
+                       });
+}
+
+void CompareDialog::startWrites(const std::string& fields, const BackupFile::Values& checked) {
     file_ = checked;
     setBusy(true);
     writes_.emplace(FieldSequence::writing(fields, comm_->getSensorType()));
@@ -214,9 +230,8 @@ void CompareDialog::runWrite(const FieldSequence::Step& step) {
         CatalogueMessage told(170, {(long long)static_cast<unsigned char>(step.field)});
         bool store = step.field == FieldCatalogue::storeCommand(comm_->getSensorType());
         if (!store) written_.empty() ? told.add(323) : told.add(554, {FieldCatalogue::listed(written_)});
-        prompter_.message(this, catalogue(store ? CatalogueMessage(362) : told));
         writes_.reset();
-        readSensor();
+        prompter_.tell(this, catalogue(store ? CatalogueMessage(362) : told), this, [this] { readSensor(); });
         return;
     }
     case Kind::Finished:
@@ -245,8 +260,7 @@ void CompareDialog::runProof(const ProofSequence::Step& step) {
         proof_.reset();
         showRows();
         recordCheck(textOf(604), catalogue(told).toStdString());
-        prompter_.message(this, catalogue(told));
-        setBusy(false);
+        prompter_.tell(this, catalogue(told), this, [this] { setBusy(false); });
         return;
     }
     bool connect = step.kind == Kind::Connect;

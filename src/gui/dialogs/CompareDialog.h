@@ -43,17 +43,21 @@ public:
     QPushButton* saveButton() const { return save_; }
     // Fields written to the sensor by this dialog, stored or not: the window restarts the sensor.
     const std::string& fieldsWritten() const { return written_; }
-    // Nothing is under way on the link.
-    bool idle() const { return !busy_; }
+    // Nothing is under way on the link, and no question or file dialog waits for the user.
+    bool idle() const { return !busy_ && !asking_; }
+    bool asking() const { return asking_; }
     // How the comparison, or the proof after writing, ended: for a report of the sensor.
     const std::optional<SetupReport::LastCheck>& lastCheck() const { return check_; }
     // Whether switching RTS switches the sensor's power (not in manual power mode).
     void setRtsSwitchesPower(bool switches) { rtsSwitchesPower_ = switches; }
 
     void writeDifferingFields();
+    // Both ask the user without a loop of their own and go on once answered.
     void saveReport();
 
 private:
+    void writeReport(const QString& path);
+    void startWrites(const std::string& fields, const BackupFile::Values& checked);
     void linkRequestComplete(const RequestCompletion& completion) override;
     void start();
     void readSensor();
@@ -84,6 +88,7 @@ private:
     std::optional<SetupReport::LastCheck> check_;
     bool busy_ = false;
     bool closeAsked_ = false;
+    bool asking_ = false;
     bool rtsSwitchesPower_ = true;
     QLabel* note_;
     QTableWidget* table_;

@@ -104,14 +104,18 @@ void ManualCommDialog::execute() {
     ByteText::Parsed parsed = ByteText::parse(send_->text().toStdString());
     if (parsed.badToken) {
         auto& language = LanguageManager::instance();
-        prompter_.message(this, parsed.badToken->empty() ? language.format(CatalogueMessage(354))
-                                                         : language.format(CatalogueMessage(353, {*parsed.badToken})));
+        prompter_.tell(this,
+                       parsed.badToken->empty() ? language.format(CatalogueMessage(354))
+                                                : language.format(CatalogueMessage(353, {*parsed.badToken})),
+                       nullptr);
         send_->setFocus();
         return;
     }
     if (parsed.bytes.size() > static_cast<size_t>(kMaxBytes)) {
-        prompter_.message(this, LanguageManager::instance().format(
-                                    CatalogueMessage(514, {(long long)kMaxBytes, (long long)parsed.bytes.size()})));
+        prompter_.tell(this,
+                       LanguageManager::instance().format(
+                           CatalogueMessage(514, {(long long)kMaxBytes, (long long)parsed.bytes.size()})),
+                       nullptr);
         send_->setFocus();
         return;
     }

@@ -83,8 +83,10 @@ void ReportDialog::perform(const InfoReadSequence::Step& step) {
     if (closeAsked_) return finish(false);
     switch (step.kind) {
     case Kind::Failed:
-        finish(false);
-        prompter_.message(this, catalogue(CatalogueMessage(123, {(long long)static_cast<unsigned char>(step.field)})));
+        busy_ = false;
+        setBusyCursor(0);
+        prompter_.tell(this, catalogue(CatalogueMessage(123, {(long long)static_cast<unsigned char>(step.field)})), this,
+                       [this] { finish(false); });
         return;
     case Kind::Finished: save(); return;
     case Kind::Read: break;
@@ -113,15 +115,21 @@ void ReportDialog::save() {
     report.lastCheck = lastCheck_;
     QString proposed =
         QString::fromStdString(FileNames::suggested(report.factoryText, SetupReport::localDate(now), "pdf"));
-    auto path = prompter_.chooseFile(this, Prompter::FileAction::Save, text(600), QStringLiteral("pdf"), proposed);
-    if (!path) return finish(false);
+    prompter_.chooseFileLater(this, Prompter::FileAction::Save, text(600), QStringLiteral("pdf"), proposed, this,
+                              [this, report](std::optional<QString> path) {
+                                  if (path) write(report, *path);
+                                  else finish(false);
+                              });
+}
+
+void ReportDialog::write(const SetupReport& report, const QString& path) {
     std::string page = SetupReportHtml::render(report, textOf);
     QString title = text(SetupReportHtml::kTitle) + ' ' + QString::fromStdString(report.factoryText);
-    if (int error = ReportWriter::write(*path, page, title)) {
-        prompter_.message(this, catalogue(FileMessage::of(192, path->toStdString(), error)));
-        return finish(false);
+    if (int error = ReportWriter::write(path, page, title)) {
+        prompter_.tell(this, catalogue(FileMessage::of(192, path.toStdString(), error)), this, [this] { finish(false); });
+        return;
     }
-    saved_ = *path;
+    saved_ = path;
     finish(true);
 }
 

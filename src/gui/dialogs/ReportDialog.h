@@ -42,6 +42,7 @@ private:
     void perform(const InfoReadSequence::Step& step);
     void save();
     void finish(bool saved);
+    void write(const SetupReport& report, const QString& path);
 
     LinkOwnership* link_;
     SensorComm* comm_;

@@ -40,6 +40,24 @@ void Prompter::askLater(QWidget* parent, Question question, const QString& text,
     });
 }
 
+void Prompter::tell(QWidget* parent, const QString& text, QObject* receiver, std::function<void()> then) {
+    askLater(parent, Question::Message, text, receiver, [then = std::move(then)](Answer) {
+        if (then) then();
+    });
+}
+
+void Prompter::chooseFileLater(QWidget* parent, FileAction action, const QString& filter, const QString& defaultSuffix,
+                               const QString& proposedName, QObject* receiver, FileHandler then) {
+    QPointer<QWidget> shownOver = parent;
+    QPointer<QObject> guard = receiver;
+    std::weak_ptr<int> alive = alive_;
+    QTimer::singleShot(0, receiver, [=, this] {
+        if (alive.expired() || !guard) return;
+        std::optional<QString> chosen = chooseFile(shownOver, action, filter, defaultSuffix, proposedName);
+        if (guard) then(chosen);
+    });
+}
+
 void Prompter::askWhenFree(std::shared_ptr<Waiting> waiting) {
     if (waiting->abandoned()) return;
     if (boxOpen()) {

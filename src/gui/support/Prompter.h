@@ -31,6 +31,9 @@ public:
     using AnswerHandler = std::function<void(Answer)>;
     virtual void askLater(QWidget* parent, Question question, const QString& text, QObject* receiver,
                           AnswerHandler then);
+    // A message said without waiting; `then`, if any, runs once the user has read it. Without a
+    // receiver the message is said even when whoever said it has gone meanwhile.
+    void tell(QWidget* parent, const QString& text, QObject* receiver, std::function<void()> then = {});
     // The box of `question` asked and waited for; its answer (Ok for a message).
     Answer askNow(QWidget* parent, Question question, const QString& text);
     // The answer of a box closed without a choice (Escape, or nobody there to answer).
@@ -45,6 +48,11 @@ public:
     enum class FileAction { Open, Save };
     virtual std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                               const QString& defaultSuffix, const QString& proposedName = QString()) = 0;
+    // The same without waiting: `then` gets the file chosen, or nothing after Cancel, unless
+    // `receiver` has gone by then.
+    using FileHandler = std::function<void(std::optional<QString>)>;
+    virtual void chooseFileLater(QWidget* parent, FileAction action, const QString& filter, const QString& defaultSuffix,
+                                 const QString& proposedName, QObject* receiver, FileHandler then);
 
     // A message box or question of this prompter waits for the user now.
     virtual bool boxOpen() const { return false; }

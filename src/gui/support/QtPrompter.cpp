@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "gui/dialogs/ComPortDialog.h"
 #include "FileDialogFolder.h"
@@ -160,19 +161,51 @@ QStringList QtPrompter::nameFilters(const QString& catalogueFilter) {
     return filters;
 }
 
+QFileDialog* QtPrompter::fileDialog(QWidget* parent, FileAction action, const QString& filter,
+                                    const QString& defaultSuffix, const QString& proposedName) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAcceptMode(action == FileAction::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(action == FileAction::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilters(nameFilters(filter));
+    dialog->setDefaultSuffix(defaultSuffix);
+    dialog->setDirectory(FileDialogFolder::start());
+    if (!proposedName.isEmpty()) dialog->selectFile(QDir(FileDialogFolder::start()).filePath(proposedName));
+    return dialog;
+}
+
+namespace {
+
+std::optional<QString> chosenFile(QFileDialog* dialog, int result, Prompter::FileAction action) {
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    FileDialogFolder::remember(dialog->selectedFiles().first(), action == Prompter::FileAction::Save);
+    return dialog->selectedFiles().first();
+}
+
+}  // namespace
+
 std::optional<QString> QtPrompter::chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                               const QString& defaultSuffix, const QString& proposedName) {
     if (unattended_) return std::nullopt;
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(action == FileAction::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(action == FileAction::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(nameFilters(filter));
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setDirectory(FileDialogFolder::start());
-    if (!proposedName.isEmpty()) dialog.selectFile(QDir(FileDialogFolder::start()).filePath(proposedName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    FileDialogFolder::remember(dialog.selectedFiles().first(), action == FileAction::Save);
-    return dialog.selectedFiles().first();
+    std::unique_ptr<QFileDialog> dialog(fileDialog(parent, action, filter, defaultSuffix, proposedName));
+    int result = dialog->exec();
+    return chosenFile(dialog.get(), result, action);
+}
+
+// The dialog opens window-modal over its parent, with no event loop of its own.
+void QtPrompter::chooseFileLater(QWidget* parent, FileAction action, const QString& filter, const QString& defaultSuffix,
+                                 const QString& proposedName, QObject* receiver, FileHandler then) {
+    if (unattended_) {
+        QTimer::singleShot(0, receiver, [then] { then(std::nullopt); });
+        return;
+    }
+    QFileDialog* dialog = fileDialog(parent, action, filter, defaultSuffix, proposedName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QObject> guard = receiver;
+    connect(dialog, &QDialog::finished, this, [dialog, action, guard, then](int result) {
+        std::optional<QString> chosen = chosenFile(dialog, result, action);
+        if (guard) then(chosen);
+    });
+    dialog->open();
 }
 
 }  // namespace veltrano

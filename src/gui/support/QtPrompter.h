@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMessageBox>
+
+class QFileDialog;
 #include <QObject>
 #include <deque>
 
@@ -21,6 +23,8 @@ public:
     std::optional<int> choosePort(QWidget* parent, int preselected) override;
     std::optional<QString> chooseFile(QWidget* parent, FileAction action, const QString& filter,
                                       const QString& defaultSuffix, const QString& proposedName = QString()) override;
+    void chooseFileLater(QWidget* parent, FileAction action, const QString& filter, const QString& defaultSuffix,
+                         const QString& proposedName, QObject* receiver, FileHandler then) override;
     void askLater(QWidget* parent, Question question, const QString& text, QObject* receiver,
                   AnswerHandler then) override;
     void setUnattended(bool unattended) override;
@@ -33,6 +37,8 @@ public:
 private:
     // A box, or without anyone to answer its text on the error output and its escape answer.
     Answer ask(QWidget* parent, Question question, const QString& text);
+    static QFileDialog* fileDialog(QWidget* parent, FileAction action, const QString& filter, const QString& defaultSuffix,
+                                   const QString& proposedName);
     void showNextLater();
     void answerLater(Question question, QMessageBox* box);
 
